@@ -56,6 +56,13 @@ TEST_F(AssertionReports, ThePlainShapeHoldsTheConditionTwice) {
     EXPECT_EQ(reports[0].condition, "a > b");
 }
 
+TEST_F(AssertionReports, HoldNoPasswordOfAURL) {
+    _LOMAssertionFailureHandler({}, {}, "-[A b]", "Classes/A", 8, "it is %s",
+                                {"http://ann:secret@host", "condition"});
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].message, "it is http://ann:<redacted>@host");
+}
+
 TEST_F(AssertionReports, ATypedShapeHasTheConditionBehindItsArguments) {
     _LOMAssertionFailureHandler({}, {}, "-[A b]", "Classes/A", 8, "%s should be %@",
                                 {"x", "y", std::string(LOMAssertionFailedFormat), "x == y"});

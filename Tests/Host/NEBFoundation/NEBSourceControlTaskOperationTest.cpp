@@ -64,6 +64,24 @@ TEST_F(TaskOperation, AnErrorTellsHowTheChildEndedAndWhatItsWordsHold) {
     EXPECT_EQ(error->localizedRecoverySuggestion(), "Settle\nthem.");
 }
 
+TEST_F(TaskOperation, AnErrorHoldsNoPasswordInAnyOfItsTexts) {
+    auto operation = script(
+        "for mark in hint: remote: fatal:; do echo \"$mark http://ann:secret@host/x.git\" >&2; "
+        "done; "
+        "exit 128");
+    operation->start();
+    const auto& error = operation->error();
+    const std::string shown = "http://ann:<redacted>@host/x.git";
+    EXPECT_EQ(error->text, "hint: " + shown + "\nremote: " + shown + "\nfatal: " + shown + "\n");
+    EXPECT_THAT(error->hints, ElementsAre(shown));
+    EXPECT_THAT(error->remoteLines, ElementsAre(shown));
+    EXPECT_THAT(error->localizedDescription(), testing::Optional(HasSubstr(shown)));
+    EXPECT_EQ(error->localizedRecoverySuggestion(), shown);
+    EXPECT_THAT(NEBValue(error->userInfo).description(), testing::Not(HasSubstr("secret")));
+    EXPECT_EQ(operation->errorData()->find("secret") == std::string::npos, false)
+        << "what the child wrote is the operation's own";
+}
+
 TEST_F(TaskOperation, ContentOfAGitThatDiedTellsNothingOfWhy) {
     auto log = script("echo 'Explain nothing to commit'; echo 'fatal: odd' >&2; exit 128");
     log->start();

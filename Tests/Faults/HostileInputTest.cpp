@@ -1,0 +1,403 @@
+// Names and texts that are built to break shells, option parsers and JSON come in by every door: no
+// program runs that was not asked for, and what comes out is what went in.
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "NEBFoundation/NEBSourceControlOptionLikeValue.h"
+#include "Platform/Text.h"
+#include "Support/HygienicTest.h"
+#include "Support/RequestRun.h"
+#include "Support/TestRepository.h"
+#include "nebsc/NebscRun.h"
+#include "nebsc/Server/ServerClient.h"
+
+namespace neb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AnyOf;
+using testing::HasSubstr;
+using testing::Not;
+using JSON = nlohmann::ordered_json;
+
+/// Each would run the program "evil", or write the file "evil", if anything took it for more than a
+/// text.
+const std::vector<std::string>& hostileTexts() {
+    static const std::vector<std::string> texts{
+        "$(evil)",
+        "`evil`",
+        ";evil;",
+        "|evil",
+        "&evil&",
+        "x\nevil\n",
+        "'\nevil\n'",
+        "\";evil;\"",
+        "');evil;('",
+        ">evil",
+        "\\\nevil",
+        "${IFS}evil$(evil)",
+        "x; evil # ",
+        "--upload-pack=evil",
+        "--exec=evil",
+        "--output=evil",
+        "-oProxyCommand=evil",
+        "-c core.sshCommand=evil",
+        "--config=core.fsmonitor=evil",
+        "-",
+        "--",
+        "ext::evil",
+        "ext::sh -c evil",
+        "ssh://-oProxyCommand=evil/x",
+        "fd::17",
+        "file://$(evil)/x",
+        "\x1b]0;evil\x07\x1b[2J",
+        "\xe2\x80\xae"
+        "live\xe2\x81\xa6",
+        "\",\"error\":null,\"x\":\"",
+        "\\u0000\\",
+        "%s%n%s",
+        std::string(4000, 'n'),
+        std::string(2000, '\'') + "$(evil)",
+    };
+    return texts;
+}
+
+/// A "git" that is real, and an "evil" on the PATH that tells when it runs.
+class Evil {
+public:
+    Evil() {
+        _folder.writeProgram("evil", "#!/bin/sh\necho \"$0 $*\" >>'" + _folder.path("ran") + "'\n");
+    }
+    [[nodiscard]] std::pair<std::string, std::optional<std::string>> path() const {
+        return {"PATH", _folder.path() + ":/usr/bin:/bin"};
+    }
+    [[nodiscard]] std::string whatRan() const { return _folder.read("ran"); }
+
+private:
+    TemporaryFolder _folder;
+};
+
+/// A request of the type in which every place holds the text.
+JSON requestHolding(int type, const std::string& location, const std::string& text) {
+    JSON options;
+    for (const char* option : {"RepositoryPath", "WorkingCopyPath", "Branch", "RemoteName",
+                               "SourceLocation", "Message"}) {
+        if (type != 27 || std::string(option) != "RepositoryPath") {
+            options[std::string("NEBSourceControlRequestOption") + option] = text;
+        }
+    }
+    // With these git would look for another repository than the test's, and go no further.
+    options.erase("NEBSourceControlRequestOptionRepositoryPath");
+    options.erase("NEBSourceControlRequestOptionWorkingCopyPath");
+    JSON request{{"type", type},
+                 {"sourceTree", {{"location", location}, {"name", text}}},
+                 {"repositoryToAuthenticate", {{"class", "NEBSourceControlRepository"}}},
+                 {"destination", text},
+                 {"files", {text}},
+                 {"startingRevision", text},
+                 {"endingRevision", text},
+                 {"remote", {{"representsGitSVNBridge", false}}},
+                 {"options", options}};
+    if (type == 29) {
+        request["destination"] = location + "/clone";
+        request["sourceTree"] = {
+            {"class", "NEBSourceControlRepository"},
+            {"location", text.find("://") == std::string::npos ? "file:///" + text : text}};
+    }
+    return request;
+}
+
+class HostileInput : public HygienicTest {
+protected:
+    HostileInput() { repository.commitFile("a", "1\n", "First"); }
+
+    void expectHarmless() const {
+        EXPECT_EQ(evil.whatRan(), "");
+        for (const auto& entry : fs::recursive_directory_iterator(repository.path())) {
+            EXPECT_NE(entry.path().filename(), "evil") << entry.path();
+        }
+        EXPECT_FALSE(fs::exists("evil"));
+        EXPECT_EQ(repository.gitStatus({"fsck"}), 0);
+    }
+
+    TestRepository repository;
+    Evil evil;
+    TemporaryFolder temporary;
+};
+
+TEST_F(HostileInput, TheProgramWouldBeFoundIfAnythingRanIt) {
+    const NebscOutcome outcome =
+        runProgram("/bin/sh", {"-c", "evil"}, {.variables = {evil.path()}});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_NE(evil.whatRan(), "");
+}
+
+TEST_F(HostileInput, ThroughTheServerRunsNothing) {
+    ServerClient client({evil.path(), {"GIT_ALLOW_PROTOCOL", std::nullopt}});
+    client.initialize();
+    int id = 0;
+    for (const std::string& text : hostileTexts()) {
+        for (int type = 0; type <= 39; ++type) {
+            client.send(++id, "sourceControl/perform",
+                        requestHolding(type, repository.path(), text));
+            const JSON answer = client.answerTo(id);
+            ASSERT_TRUE(answer.is_object()) << type << text;
+            ASSERT_TRUE(answer.contains("result") || answer["error"]["code"] == -32602)
+                << answer.dump();
+        }
+    }
+    client.send(++id, "shutdown");
+    client.answerTo(id);
+    client.send({}, "exit");
+    EXPECT_EQ(client.exitStatus(), 0);
+    expectHarmless();
+}
+
+TEST_F(HostileInput, ThroughRequestsRunsNothing) {
+    for (const std::string& text : hostileTexts()) {
+        for (const int type : {0, 3, 17, 28, 31}) {
+            const NebscOutcome outcome =
+                runRequest(requestHolding(type, repository.path(), text).dump(),
+                           {.folder = repository.path(), .variables = {evil.path()}});
+            ASSERT_THAT(outcome.exitStatus, AnyOf(0, 1, 2)) << text;
+            EXPECT_TRUE(isUTF8(outcome.output) && isUTF8(outcome.errors));
+            if (outcome.exitStatus != 2) {
+                EXPECT_EQ(outcome.json()["type"], type);
+            }
+        }
+    }
+    expectHarmless();
+}
+
+TEST_F(HostileInput, ThroughCommandsRunsNothing) {
+    const std::vector<std::vector<std::string>> commands{{"status"},
+                                                         {"add"},
+                                                         {"rm"},
+                                                         {"mv", "a"},
+                                                         {"cp", "a"},
+                                                         {"mkdir"},
+                                                         {"revert"},
+                                                         {"commit", "--allow-empty", "-m"},
+                                                         {"checkout"},
+                                                         {"merge"},
+                                                         {"merge-base", "main"},
+                                                         {"branch", "create"},
+                                                         {"branch", "delete"},
+                                                         {"branch", "track", "t"},
+                                                         {"branch", "tracking"},
+                                                         {"log"},
+                                                         {"log", "--branch"},
+                                                         {"blame"},
+                                                         {"diff"},
+                                                         {"ls"},
+                                                         {"export", "HEAD"},
+                                                         {"export-tree"},
+                                                         {"init"},
+                                                         {"clone"},
+                                                         {"remote", "add", "r"},
+                                                         {"remote", "rm"},
+                                                         {"remote", "branches"},
+                                                         {"fetch"},
+                                                         {"push", "origin"},
+                                                         {"update", "origin"}};
+    // The texts of one kind are alike for a command line.
+    for (const std::size_t i : {0U, 4U, 6U, 13U, 15U, 16U, 21U, 23U}) {
+        const std::string& text = hostileTexts()[i];
+        for (std::vector<std::string> words : commands) {
+            words.push_back(text);
+            const NebscOutcome outcome =
+                runNebsc(words, {.folder = repository.path(),
+                                 .variables = {evil.path(), {"TMPDIR", temporary.path()}}});
+            EXPECT_THAT(outcome.exitStatus, AnyOf(0, 1, 2)) << words[0] << " " << text;
+        }
+    }
+    EXPECT_EQ(evil.whatRan(), "");
+}
+
+// ---- what is really there -----------------------------------------------------------------------
+
+TEST_F(HostileInput, FoldersOfARepositoryAreListedAsTheyAreCalled) {
+    for (const std::string& text : hostileTexts()) {
+        const bool isName = text.find('/') == std::string::npos && text.size() < 255 &&
+                            text.find("n\nevil") == std::string::npos;
+        if (!isName || text == "-" || text == "--") {
+            continue;
+        }
+        SCOPED_TRACE(text);
+        repository.write("d/" + text + "/inside", "1\n");
+        repository.git({"add", "--all"});
+        repository.git({"commit", "--quiet", "--allow-empty", "-m", text});
+        auto request = requestFor(NEBSourceControlRequestList, repository.path());
+        request->files = valuesOf({"d"});
+        ::setenv("PATH", evil.path().second->c_str(), 1);
+        const auto operation = perform(request);
+        EXPECT_EQ(operation->error(), std::nullopt);
+        std::vector<std::string> names;
+        for (const NEBDictionary& record : operation->result().value()) {
+            names.emplace_back(*record.value(NEBSourceControlOperationNameKey).string());
+        }
+        EXPECT_THAT(names, testing::Contains(text));
+    }
+    EXPECT_EQ(evil.whatRan(), "");
+}
+
+TEST_F(HostileInput, AuthorsMessagesAndBranchesComeOutAsTheyAre) {
+    for (const std::string& text :
+         {std::string("$(evil)"), std::string("\",\"error\":null,\"x\":\""),
+          std::string("\x1b]0;evil\x07"),
+          std::string("\xe2\x80\xae"
+                      "live"),
+          std::string(4000, 'n')}) {
+        repository.git(
+            {"-c", "user.name=" + text, "commit", "--quiet", "--allow-empty", "-m", text});
+        const JSON request{{"type", 18}, {"sourceTree", {{"location", repository.path()}}}};
+        const JSON outcome = runRequest(request.dump(), {.variables = {evil.path()}}).json();
+        EXPECT_EQ(outcome["result"][0]["NEBSourceControlOperationMessageKey"], text);
+        EXPECT_EQ(outcome["error"], nullptr);
+    }
+    repository.git({"update-ref", "refs/heads/-evil", "HEAD"});
+    repository.git({"update-ref", "refs/heads/$(evil)", "HEAD"});
+    repository.git({"update-ref", "refs/heads/--upload-pack=evil", "HEAD"});
+    const JSON request{{"type", 25},
+                       {"sourceTree", {{"location", repository.path()}}},
+                       {"repositoryToAuthenticate", {{"class", "NEBSourceControlRepository"}}}};
+    const JSON outcome = runRequest(request.dump(), {.variables = {evil.path()}}).json();
+    const std::string names = outcome["result"].dump();
+    EXPECT_THAT(names, testing::AllOf(HasSubstr("\"-evil\""), HasSubstr("\"$(evil)\""),
+                                      HasSubstr("\"--upload-pack=evil\"")));
+    EXPECT_EQ(evil.whatRan(), "");
+}
+
+TEST_F(HostileInput, BytesThatAreNoTextAreReplacedAndJSONStaysJSON) {
+    const std::string name =
+        "bad\xff\xfe"
+        "name";
+    repository.write(name, "1\n");
+    repository.write("d/" + name, "1\n");
+    repository.git({"add", "--all"});
+    repository.git({"-c", "i18n.commitEncoding=none", "commit", "--quiet", "-m", "m\xff"});
+    for (const int type : {15, 18, 17, 30}) {
+        JSON request{{"type", type}, {"sourceTree", {{"location", repository.path()}}}};
+        if (type == 30) {
+            request["startingRevision"] = "HEAD~1";
+        }
+        if (type == 17) {
+            request["files"] = {"d"};
+        }
+        const NebscOutcome outcome = runRequest(request.dump());
+        EXPECT_TRUE(isUTF8(outcome.output)) << type;
+        EXPECT_EQ(outcome.json()["error"], nullptr) << type;
+    }
+}
+
+// ---- private files ------------------------------------------------------------------------------
+
+class PrivateFiles : public HygienicTest {
+protected:
+    void SetUp() override {
+        HygienicTest::SetUp();
+        _formerMask = ::umask(0);
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ::umask(_formerMask);
+        HygienicTest::TearDown();
+    }
+
+    TestRepository repository;
+    TemporaryFolder temporary;
+
+private:
+    mode_t _formerMask = 0;
+};
+
+TEST_F(PrivateFiles, AnExportToATemporaryFileIsForItsUserAlone) {
+    repository.commitFile("secret", "1\n");
+    repository.commitFile(std::string(240, 'l'), "1\n");
+    for (const std::string& name : {std::string("secret"), std::string(240, 'l')}) {
+        std::set<std::string> paths;
+        for (int i = 0; i < 3; ++i) {
+            auto request = requestFor(NEBSourceControlRequestExport, repository.path());
+            request->startingRevision = "HEAD";
+            request->files = valuesOf({repository.path(name)});
+            const auto operation = perform(request);
+            ASSERT_EQ(operation->error(), std::nullopt);
+            const std::string path = operation->result()
+                                         ->front()
+                                         .value(NEBSourceControlOperationPathKey)
+                                         .filePath()
+                                         ->pathString();
+            struct stat information {};
+            ASSERT_EQ(::stat(path.c_str(), &information), 0);
+            EXPECT_EQ(information.st_mode & 0777U, 0600U) << path;
+            paths.insert(path);
+        }
+        EXPECT_EQ(paths.size(), 3U) << "a name can be guessed";
+    }
+}
+
+TEST_F(PrivateFiles, AnExportWhoseNameIsTakenByALinkWritesElsewhere) {
+    // Nobody can guess the name; a link at the destination that was named is not followed either.
+    repository.commitFile("a", "exported\n");
+    const std::string victim = temporary.write("victim", "untouched\n");
+    fs::create_symlink(victim, temporary.path("target"));
+    auto request = requestFor(NEBSourceControlRequestExport, repository.path());
+    request->startingRevision = "HEAD";
+    request->files = valuesOf({repository.path("a")});
+    request->destination = temporary.path("target");
+    static_cast<void>(perform(request));
+    EXPECT_EQ(temporary.read("victim"), "untouched\n");
+}
+
+// ---- secrets ------------------------------------------------------------------------------------
+
+class Secrets : public HygienicTest {};
+
+TEST_F(Secrets, OfAURLAreInNoErrorText) {
+    const TestRepository repository;
+    const TemporaryFolder folder;
+    const std::vector<std::string> urls{
+        "http://ann:pass-phrase@127.0.0.1:1/x.git",   "https://ann:pass-phrase@127.0.0.1:1/x.git",
+        "git://ann:pass-phrase@127.0.0.1:1/x.git",    "ssh://ann:pass-phrase@127.0.0.1:1/x.git",
+        "nosuch://ann:pass-phrase@127.0.0.1:1/x.git", "http://ann:pass phrase@127.0.0.1:1/x.git",
+        "http://ann:pass/phrase@127.0.0.1:1/x.git"};
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        const JSON clone{
+            {"type", 29},
+            {"sourceTree", {{"class", "NEBSourceControlRepository"}, {"location", url}}},
+            {"repositoryToAuthenticate", {{"class", "NEBSourceControlRepository"}}},
+            {"destination", folder.path("clone")}};
+        const NebscOutcome cloned = runRequest(clone.dump());
+        EXPECT_EQ(cloned.exitStatus, 1);
+        EXPECT_THAT(cloned.json()["error"].dump(), Not(HasSubstr("phrase")));
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"clone", url, "there"}, {"remote", "branches", url}}) {
+            const NebscOutcome told = runNebsc(words, {.folder = folder.path()});
+            EXPECT_EQ(told.exitStatus, 1);
+            EXPECT_THAT(told.errors, Not(HasSubstr("phrase")));
+            EXPECT_NE(told.errors, "");
+        }
+    }
+}
+
+TEST_F(Secrets, OfARemoteAreInNoErrorText) {
+    const TestRepository repository;
+    repository.commitFile("a", "1\n");
+    repository.git({"remote", "add", "origin", "http://ann:pass-phrase@127.0.0.1:1/x.git"});
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"fetch", "origin"},
+                                                  {"push", "origin", "main:main"},
+                                                  {"update", "origin", "main"}}) {
+        const NebscOutcome told = runNebsc(words, {.folder = repository.path()});
+        EXPECT_EQ(told.exitStatus, 1);
+        EXPECT_THAT(told.output + told.errors, Not(HasSubstr("pass-phrase")));
+        EXPECT_THAT(told.errors, HasSubstr("127.0.0.1")) << "what failed is told";
+    }
+}
+
+}  // namespace
+}  // namespace neb::test

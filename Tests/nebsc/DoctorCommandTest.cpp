@@ -1,0 +1,186 @@
+// `nebsc doctor`, run as a program.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "LockFiles.h"
+#include "Platform/FileDescriptor.h"
+#include "nebsc/CommandTest.h"
+
+namespace neb::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class DoctorCommand : public CommandTest {
+protected:
+    /// A lock file of an hour's age.
+    [[nodiscard]] std::string oldLock(const std::string& name) const {
+        const std::string path = repository.path(".git/" + name);
+        repository.write(".git/" + name, "");
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return path;
+    }
+    /// The findings on a subject, of a run with these variables.
+    [[nodiscard]] nlohmann::ordered_json findings(
+        const std::string& subject,
+        const std::vector<std::pair<std::string, std::optional<std::string>>>& variables = {})
+        const {
+        auto chosen = nlohmann::ordered_json::array();
+        const auto json =
+            runNebsc({"doctor", "--json"}, {.folder = repository.path(), .variables = variables})
+                .json();
+        for (const auto& finding : json["findings"]) {
+            if (finding["subject"] == subject) {
+                chosen.push_back(finding);
+            }
+        }
+        return chosen;
+    }
+};
+
+TEST_F(DoctorCommand, WhereAllIsInOrderThatIsTold) {
+    const NebscOutcome outcome = nebsc({"doctor"});
+    EXPECT_THAT(outcome.output, testing::StartsWith("ok       git          /"));
+    EXPECT_THAT(outcome.output, HasSubstr(", contract version 1\n"));
+    EXPECT_THAT(outcome.output,
+                HasSubstr("working copy " + repository.path() + ", whose owner git trusts\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("ok       locks        there are none\n"));
+    EXPECT_EQ(outcome.exitStatus, outcome.output.find("problem") == std::string::npos ? 0 : 1);
+    const auto json = nebsc({"doctor", "--json"});
+    EXPECT_EQ(json.json()["isInOrder"], json.exitStatus == 0);
+}
+
+TEST_F(DoctorCommand, ALockThatWasLeftBehindIsAProblem) {
+    const std::string index = oldLock("index.lock");
+    const std::string reference = oldLock("refs/heads/a/b.lock");
+    const NebscOutcome outcome = nebsc({"doctor"});
+    EXPECT_THAT(outcome.output,
+                HasSubstr("problem  lock         " + index +
+                          ", 1 hour old; no process holds it: it was left behind\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("Remove it with: rm " + reference + "\n"));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_TRUE(isThere(".git/index.lock"));
+}
+
+TEST_F(DoctorCommand, ALockThatIsHeldNamesItsHolder) {
+    const std::string index = oldLock("index.lock");
+    const FileDescriptor held(::open(index.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto found = findings("lock");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "note");
+    EXPECT_THAT(found[0]["text"].get<std::string>(),
+                HasSubstr("held by nebsc_tests (" + std::to_string(::getpid()) + ")"));
+}
+
+TEST_F(DoctorCommand, AFreshLockIsNotTakenForOneLeftBehind) {
+    repository.write(".git/HEAD.lock", "");
+    const auto found = findings("lock");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "note");
+}
+
+TEST_F(DoctorCommand, WithoutGitItSaysSo) {
+    const TemporaryFolder none;
+    const NebscOutcome outcome = runNebsc(
+        {"doctor", "--json"}, {.folder = repository.path(), .variables = {{"PATH", none.path()}}});
+    // The usual place may have one.
+    EXPECT_EQ(outcome.json()["findings"][0]["subject"], "git");
+    none.writeProgram("git", "#!/no/such/interpreter\n");
+    const NebscOutcome broken =
+        runNebsc({"doctor"}, {.folder = repository.path(), .variables = {{"PATH", none.path()}}});
+    EXPECT_THAT(broken.output, testing::StartsWith("problem  git      there is none: "));
+    EXPECT_THAT(broken.output, HasSubstr("Install git"));
+    EXPECT_EQ(broken.exitStatus, 1);
+}
+
+TEST_F(DoctorCommand, AnOldGitIsAProblem) {
+    const StandInGit old(repository.path(), "echo git version 2.20.1");
+    const auto found = findings("git", {old.path()});
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_THAT(found[0]["text"].get<std::string>(), HasSubstr("lacks \"--end-of-options\""));
+    EXPECT_EQ(found[0]["advice"], "Install git 2.31 or newer.");
+    const StandInGit odd(repository.path(), "echo hello");
+    EXPECT_THAT(findings("git", {odd.path()})[0]["text"].get<std::string>(),
+                HasSubstr("tells no version: \"hello\""));
+}
+
+TEST_F(DoctorCommand, AGitThatHangsDoesNotHangIt) {
+    const StandInGit hanging(repository.path(), "sleep 600");
+    const auto found = findings("git", {hanging.path()});
+    EXPECT_EQ(found[0]["health"], "problem");
+}
+
+TEST_F(DoctorCommand, SettingsThatDoNotCountAreListedWithBothValues) {
+    repository.git({"config", "core.quotePath", "true"});
+    repository.git({"config", "color.ui", "false"});
+    const auto found = findings("setting");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["text"],
+              "core.quotePath is \"true\", but counts as \"false\" for what is read here");
+}
+
+TEST_F(DoctorCommand, CredentialHelpersAreLookedForAndNotRun) {
+    const TemporaryFolder programs;
+    programs.writeProgram("git-credential-mine", "#!/bin/sh\ntouch " + programs.path("run") + "\n");
+    repository.git({"config", "credential.helper", "mine --password=secret"});
+    repository.git({"config", "--add", "credential.https://me:secret@x.helper",
+                    "!f() { touch " + programs.path("run") + "; echo secret; }; f"});
+    repository.git({"config", "--add", "credential.helper", "nosuch"});
+    repository.git({"config", "core.fsmonitor", "touch " + programs.path("run") + ";"});
+    repository.git({"config", "alias.rev-parse", "!touch " + programs.path("run")});
+    const char* path = std::getenv("PATH");
+    const NebscOutcome outcome =
+        runNebsc({"doctor"}, {.folder = repository.path(),
+                              .variables = {{"PATH", std::string(path) + ":" + programs.path()}}});
+    EXPECT_THAT(outcome.output, HasSubstr("local configuration: git-credential-mine\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("a text for the shell\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("there is no program \"git-credential-nosuch\"\n"));
+    EXPECT_THAT(outcome.output, Not(HasSubstr("secret")));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(programs.path("run")));
+}
+
+TEST_F(DoctorCommand, OutsideARepositoryThatIsANote) {
+    const TemporaryFolder plain;
+    const NebscOutcome outcome = runNebsc({"doctor"}, {.folder = plain.path()});
+    EXPECT_THAT(outcome.output,
+                HasSubstr("note     repository   " + plain.path() + " lies in none\n"));
+}
+
+TEST_F(DoctorCommand, APlugInThatCannotBeLoadedIsAProblem) {
+    const NebscOutcome outcome = nebsc({"doctor", "--plugin", "/none.so"});
+    EXPECT_THAT(outcome.output, HasSubstr("problem  plug-in      "));
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST_F(DoctorCommand, SomebodyElsesRepositoryIsAProblem) {
+    const TemporaryFolder programs;
+    programs.writeProgram(
+        "git",
+        "#!/bin/sh\ncase \"$1\" in --version) echo git version 2.39.5;; rev-parse) "
+        "echo \"fatal: detected dubious ownership in repository at '/x'\" >&2; exit "
+        "128;; esac\n");
+    const auto found = findings("repository", {{"PATH", programs.path() + ":/usr/bin:/bin"}});
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_THAT(found[0]["advice"].get<std::string>(), HasSubstr("safe.directory"));
+}
+
+TEST(LockAge, IsToldInAUnitThatFits) {
+    using std::chrono::seconds;
+    EXPECT_EQ(nebsc::textOfAge(seconds(0)), "0 s");
+    EXPECT_EQ(nebsc::textOfAge(seconds(59)), "59 s");
+    EXPECT_EQ(nebsc::textOfAge(seconds(60)), "1 minute");
+    EXPECT_EQ(nebsc::textOfAge(seconds(7200)), "2 hours");
+    EXPECT_EQ(nebsc::textOfAge(seconds(86400 * 3)), "3 days");
+}
+
+}  // namespace
+}  // namespace neb::test

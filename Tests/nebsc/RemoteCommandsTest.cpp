@@ -135,6 +135,23 @@ TEST_F(RemoteCommands, APathIsMeantFromTheCurrentFolder) {
     EXPECT_EQ(repository.git({"remote", "get-url", "ssh"}), "host:path/x.git\n");
 }
 
+TEST_F(RemoteCommands, NoPasswordIsShown) {
+    configure("remote.origin.url", "https://ann:secretpw@127.0.0.1:1/x.git");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"remote"},
+          {"info"},
+          {"complete", "--", "fetch", ""},
+          {"complete", "--", "clone", ""},
+          {"update", "https://ann:secretpw@127.0.0.1:1/x.git"},
+          {"statsu", "https://ann:secretpw@h/x"},
+          {"log", "https://ann:secretpw@h/x"}}) {
+        const NebscOutcome outcome = nebsc(words);
+        EXPECT_THAT(outcome.output + outcome.errors, testing::Not(HasSubstr("secretpw")))
+            << words.front();
+    }
+    EXPECT_THAT(nebsc({"remote"}).output, HasSubstr("https://ann:<redacted>@127.0.0.1:1/x.git"));
+}
+
 TEST_F(RemoteCommands, WhatCannotBeAddedOrRemovedIsTold) {
     configure("remote.origin.url", "/x");
     expectFailed(nebsc({"remote", "add", "origin", "/y"}), HasSubstr("origin already exists"));

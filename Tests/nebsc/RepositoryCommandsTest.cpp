@@ -53,6 +53,15 @@ TEST_F(RepositoryCommands, InitMakesABareOne) {
     EXPECT_FALSE(isHere("on/the way/demo.git/.git"));
 }
 
+TEST_F(RepositoryCommands, InitTakesNoURL) {
+    expectFailed(
+        here({"init", "https://ann:secret@example.invalid/x"}),
+        "nebsc: \"https://ann:<redacted>@example.invalid/x\" is a URL; a repository is made "
+        "in a folder.\n",
+        2);
+    EXPECT_FALSE(isHere("https:"));
+}
+
 TEST_F(RepositoryCommands, InitLeavesARepositoryThatIsThereAlone) {
     folder.write("demo/file", "");
     EXPECT_EQ(here({"init", "demo"}).exitStatus, 0);

@@ -1,0 +1,110 @@
+// What it costs to read the words of a git that failed, which a server or a repository can choose:
+// each text is the worst of its shape for the part that reads it. The time must grow with the size
+// and no faster; the ratio of two neighbouring sizes shows it.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "GitOperations/GitErrorTable.h"
+#include "NEBFoundation/NEBSourceControlErrorCatalogue.h"
+#include "NEBFoundation/NEBSourceControlErrorDetails.h"
+#include "Platform/Passwords.h"
+
+namespace neb::benchmarks {
+namespace {
+
+void sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->RangeMultiplier(2)->Range(1 << 18, 1 << 20)->Unit(benchmark::kMillisecond);
+    benchmark->Complexity();
+}
+
+/// Times `read` on a text of the state's size: the beginning, then the piece over and over.
+template <typename Read>
+void timeReading(benchmark::State& state, std::string_view beginning, std::string_view piece,
+                 const Read& read) {
+    std::string text(beginning);
+    while (static_cast<std::int64_t>(text.size()) < state.range(0)) {
+        text += piece;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(read(text));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// ---- passwords --------------------------------------------------------------------------------
+
+void Passwords(benchmark::State& state, std::string_view beginning, std::string_view piece) {
+    timeReading(state, beginning, piece, &textWithoutPasswords);
+}
+BENCHMARK_CAPTURE(Passwords, urlsBehindAnAt, "@", "://a:b")->Apply(&sizes);
+BENCHMARK_CAPTURE(Passwords, urlsWithPasswords, "", "https://ann:secret@host/ ")->Apply(&sizes);
+BENCHMARK_CAPTURE(Passwords, portsOfHosts, "@", "://[::1]:80")->Apply(&sizes);
+BENCHMARK_CAPTURE(Passwords, hosts, "@", "unable to look up a:b@c ")->Apply(&sizes);
+BENCHMARK_CAPTURE(Passwords, shortLines, "", "@\r")->Apply(&sizes);
+
+// ---- files ------------------------------------------------------------------------------------
+
+/// Names that differ, as lines of a list or of one sentence each.
+void ListedFiles(benchmark::State& state) {
+    std::string text =
+        "error: Your local changes to the following files would be overwritten by merge:\n";
+    const auto count = state.range(0);
+    for (std::int64_t number = 0; number < count; ++number) {
+        text += "\tsources/file" + std::to_string(number) + ".c\n";
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(NEBSourceControlFilesInText(text, "local-changes"));
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(ListedFiles)
+    ->RangeMultiplier(2)
+    ->Range(10'000, 40'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void MentionedFiles(benchmark::State& state, std::string_view errorClass,
+                    std::string_view beginning, std::string_view piece) {
+    timeReading(state, beginning, piece, [errorClass](std::string_view text) {
+        return NEBSourceControlFilesInText(text, errorClass);
+    });
+}
+BENCHMARK_CAPTURE(MentionedFiles, pathspecs, "path-unknown", "", "pathspec 'a")->Apply(&sizes);
+BENCHMARK_CAPTURE(MentionedFiles, renames, "conflict",
+                  "CONFLICT (rename/rename): ", " renamed to  and to  in ")
+    ->Apply(&sizes);
+BENCHMARK_CAPTURE(MentionedFiles, conflicts, "conflict", "", "CONFLICT (\n")->Apply(&sizes);
+
+// ---- hints, remote lines ----------------------------------------------------------------------
+
+BENCHMARK_CAPTURE(timeReading, hints, "", "hint: \n", &NEBSourceControlHintsInText)->Apply(&sizes);
+BENCHMARK_CAPTURE(timeReading, remoteLines, "", "remote: a\rremote: b \n",
+                  &NEBSourceControlRemoteLinesInText)
+    ->Apply(&sizes);
+
+// ---- classes ----------------------------------------------------------------------------------
+
+void Classes(benchmark::State& state, std::string_view beginning, std::string_view piece) {
+    timeReading(state, beginning, piece, &NEBSourceControlErrorClassOfText);
+}
+BENCHMARK_CAPTURE(Classes, lines, "", "error: something unheard of\n")->Apply(&sizes);
+BENCHMARK_CAPTURE(Classes, oneLine, "", "error: something unheard of ")->Apply(&sizes);
+BENCHMARK_CAPTURE(Classes, openingQuotes, "", " 'a")->Apply(&sizes);
+BENCHMARK_CAPTURE(Classes, closingQuotes, "", "a' ")->Apply(&sizes);
+BENCHMARK_CAPTURE(Classes, halfASign, "", "unable to")->Apply(&sizes);
+
+void Table(benchmark::State& state, std::string_view beginning, std::string_view piece) {
+    const NEBSourceControlRequest request;
+    timeReading(state, beginning, piece, [&request](std::string_view text) {
+        return gitErrorTableLookUp(text, request).isKnown;
+    });
+}
+BENCHMARK_CAPTURE(Table, lines, "", "error: something unheard of\n")->Apply(&sizes);
+BENCHMARK_CAPTURE(Table, halfASign, "", "fatal: fatal")->Apply(&sizes);
+
+}  // namespace
+}  // namespace neb::benchmarks

@@ -1,0 +1,296 @@
+// `nebsc doctor`, run as a program.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "Doctor/LockFiles.h"
+#include "Platform/ChildProcess.h"
+#include "Platform/FileDescriptor.h"
+#include "nebsc/Doctor/DoctorTest.h"
+
+namespace neb::test {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+class DoctorCommand : public DoctorTest {
+protected:
+    /// A lock file of an hour's age.
+    [[nodiscard]] std::string oldLock(const std::string& name) const {
+        const std::string path = repository.path(".git/" + name);
+        repository.write(".git/" + name, "");
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return path;
+    }
+};
+
+TEST_F(DoctorCommand, WhereAllIsInOrderThatIsTold) {
+    const NebscOutcome outcome = nebsc({"doctor"});
+    EXPECT_THAT(outcome.output, testing::StartsWith("ok       git          /"));
+    EXPECT_THAT(outcome.output, HasSubstr(", contract version 2\n"));
+    EXPECT_THAT(outcome.output,
+                HasSubstr("working copy " + repository.path() + ", whose owner git trusts\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("ok       locks        there are none\n"));
+    EXPECT_EQ(outcome.exitStatus, outcome.output.find("problem") == std::string::npos ? 0 : 1);
+    const auto json = nebsc({"doctor", "--json"});
+    EXPECT_EQ(json.json()["isInOrder"], json.exitStatus == 0);
+}
+
+TEST_F(DoctorCommand, ALockThatWasLeftBehindIsAProblem) {
+    const std::string index = oldLock("index.lock");
+    const std::string reference = oldLock("refs/heads/a/b.lock");
+    const NebscOutcome outcome = nebsc({"doctor"});
+    EXPECT_THAT(outcome.output,
+                HasSubstr("problem  lock         " + index +
+                          ", 1 hour old; no process holds it: it was left behind\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("Remove it with: rm " + reference + "\n"));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_TRUE(isThere(".git/index.lock"));
+}
+
+TEST_F(DoctorCommand, ALockThatIsHeldNamesItsHolder) {
+    const std::string index = oldLock("index.lock");
+    const FileDescriptor held(::open(index.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto found = findings("lock");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "note");
+    EXPECT_THAT(found[0]["text"].get<std::string>(),
+                HasSubstr("held by nebsc_tests (" + std::to_string(::getpid()) + ")"));
+}
+
+TEST_F(DoctorCommand, AFreshLockIsNotTakenForOneLeftBehind) {
+    repository.write(".git/HEAD.lock", "");
+    const auto found = findings("lock");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "note");
+}
+
+TEST_F(DoctorCommand, ARepositoryThatGitDoesNotTakeForOneIsAProblem) {
+    std::filesystem::remove(repository.path(".git/HEAD"));
+    repository.write("src/a.c", "");
+    const NebscOutcome outcome = nebsc({"doctor"}, "src");
+    EXPECT_THAT(outcome.output, HasSubstr("problem  repository   " + repository.path(".git") +
+                                          " exists, but is no repository to git: not a git"));
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST_F(DoctorCommand, AReasonOfSeveralLinesIsGivenWhole) {
+    repository.git({"config", "core.repositoryFormatVersion", "1"});
+    repository.git({"config", "extensions.nosuch", "1"});
+    const auto found = findings("repository");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_THAT(found[0]["text"].get<std::string>(),
+                testing::EndsWith("unknown repository extension found: nosuch"));
+}
+
+TEST_F(DoctorCommand, AnIndexThatCannotBeReadIsAProblem) {
+    repository.commitFile("a.c", "1\n");
+    EXPECT_EQ(findings("index")[0]["health"], "ok");
+    repository.write(".git/index", "nothing that git knows, and long enough for it");
+    const auto found = findings("index");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_THAT(found[0]["text"].get<std::string>(), HasSubstr("git cannot read it: "));
+}
+
+TEST_F(DoctorCommand, ALatestCommitThatCannotBeReadIsAProblem) {
+    EXPECT_EQ(findings("HEAD commit")[0]["text"], "the current branch has no commits yet");
+    repository.commitFile("a.c", "1\n");
+    EXPECT_EQ(findings("HEAD commit")[0]["text"], "is readable, and so is its root tree");
+    const std::string commit = repository.git({"rev-parse", "HEAD"});
+    std::filesystem::remove(
+        repository.path(".git/objects/" + commit.substr(0, 2) + "/" + commit.substr(2, 38)));
+    const auto found = findings("HEAD commit");
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_EQ(found[0]["text"], "cannot be read: bad object HEAD");
+}
+
+TEST_F(DoctorCommand, WorkThatIsUnderWayIsNoted) {
+    EXPECT_THAT(findings("unfinished"), testing::IsEmpty());
+    for (const auto& [name, work] :
+         std::vector<std::pair<const char*, const char*>>{{"rebase-merge", "a rebase"},
+                                                          {"rebase-apply/rebasing", "a rebase"},
+                                                          {"rebase-apply/applying", "git am"},
+                                                          {"MERGE_HEAD", "a merge"},
+                                                          {"CHERRY_PICK_HEAD", "a cherry-pick"},
+                                                          {"REVERT_HEAD", "a revert"},
+                                                          {"BISECT_LOG", "a bisection"}}) {
+        const std::string path = repository.path(std::string(".git/") + name);
+        repository.write(std::string(".git/") + name, "");
+        const auto found = findings("unfinished");
+        ASSERT_EQ(found.size(), 1U) << name;
+        EXPECT_EQ(found[0]["health"], "note");
+        EXPECT_EQ(found[0]["text"], std::string(work) + " is under way");
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(DoctorCommand, WithoutGitItSaysSo) {
+    const TemporaryFolder none;
+    const NebscOutcome outcome = runNebsc(
+        {"doctor", "--json"}, {.folder = repository.path(), .variables = {{"PATH", none.path()}}});
+    // The usual place may have one.
+    EXPECT_EQ(outcome.json()["findings"][0]["subject"], "git");
+    none.writeProgram("git", "#!/no/such/interpreter\n");
+    const NebscOutcome broken =
+        runNebsc({"doctor"}, {.folder = repository.path(), .variables = {{"PATH", none.path()}}});
+    EXPECT_THAT(broken.output, testing::StartsWith("problem  git      there is none: "));
+    EXPECT_THAT(broken.output, HasSubstr("Install git"));
+    EXPECT_EQ(broken.exitStatus, 1);
+}
+
+TEST_F(DoctorCommand, AnOldGitIsAProblem) {
+    const StandInGit old(repository.path(), "echo git version 2.20.1");
+    const auto found = findings("git", {old.path()});
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_THAT(found[0]["text"].get<std::string>(), HasSubstr("lacks \"--end-of-options\""));
+    EXPECT_EQ(found[0]["advice"], "Install git 2.31 or newer.");
+    const StandInGit odd(repository.path(), "echo hello");
+    EXPECT_THAT(findings("git", {odd.path()})[0]["text"].get<std::string>(),
+                HasSubstr("reports no version: \"hello\""));
+}
+
+TEST_F(DoctorCommand, AGitThatHangsDoesNotHangIt) {
+    repository.commitFile("a.c", "1\n");
+    const StandInGit slow(repository.path(),
+                          "case \"$*\" in *batch-check*) exec sleep 600;; "
+                          "*) exec /usr/bin/git \"$@\";; esac");
+    Nebsc doctor({"doctor"}, {.folder = repository.path(), .variables = {slow.path()}});
+    const StandInGit hanging(repository.path(), "sleep 600");
+    const auto found = findings("git", {hanging.path()});
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_THAT(found[0]["text"].get<std::string>(), HasSubstr("no answer within 5 s"));
+    // A large repository is slow, and not damaged.
+    EXPECT_THAT(doctor.outcome().output,
+                AllOf(HasSubstr("note     references   whether the objects of all 1 exist is not "
+                                "known: no answer within 5 s"),
+                      HasSubstr("ok       HEAD commit")));
+}
+
+TEST_F(DoctorCommand, SettingsThatCannotBeReadAreAProblemAndNothingIsConcludedFromThem) {
+    repository.write("broken", "[broken\n");
+    const StandInGit git(repository.path(),
+                         "case \"$*\" in *config*) echo 'fatal: bad config line 1' >&2; exit 128;; "
+                         "*) exec /usr/bin/git \"$@\";; esac");
+    const auto found = findings("settings", {git.path()});
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_EQ(found[0]["text"], "git cannot read them: bad config line 1");
+    EXPECT_EQ(found[0]["advice"], "Fix or remove the line or value that git names.");
+    EXPECT_THAT(findings("credentials", {git.path()}), testing::IsEmpty());
+    EXPECT_THAT(findings("identity", {{"GIT_CONFIG_GLOBAL", repository.path("broken")}}),
+                testing::IsEmpty());
+}
+
+TEST_F(DoctorCommand, ABrokenConfigurationIsNoReasonToInstallGitAnew) {
+    repository.write("broken", "[broken\n");
+    const auto found = findings("git", {{"GIT_CONFIG_GLOBAL", repository.path("broken")}});
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_THAT(found[0]["text"].get<std::string>(), HasSubstr("bad config line 1 in file"));
+    EXPECT_EQ(found[0]["advice"], "Fix or remove the line.");
+}
+
+TEST_F(DoctorCommand, LocksAreFoundBesideTheObjectsAndUnderAnyName) {
+    const std::string graph = oldLock("objects/info/commit-graph.lock");
+    EXPECT_THAT(nebsc({"doctor"}).output, HasSubstr("rm " + graph));
+    repository.git({"init", "--quiet", "two\nlines"});
+    repository.write("two\nlines/.git/index.lock", "");
+    const auto json =
+        runNebsc({"doctor", "--json"}, {.folder = repository.path("two\nlines")}).json();
+    EXPECT_THAT(json.dump(), HasSubstr("two\\nlines/.git/index.lock"));
+}
+
+TEST_F(DoctorCommand, AnotherProgramWithANameLikeGitsHoldsNoLock) {
+    const std::string index = oldLock("index.lock");
+    std::filesystem::copy_file("/bin/sleep", repository.path("gitg"));
+    ChildProcess viewer;
+    std::thread running([&] {
+        static_cast<void>(viewer.run({{.launchPath = repository.path("gitg"),
+                                       .arguments = {"600"},
+                                       .currentDirectoryPath = repository.path(),
+                                       .environment = {}}}));
+    });
+    const auto found = findings("lock");
+    viewer.cancel();
+    running.join();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "problem");
+}
+
+TEST_F(DoctorCommand, SettingsThatDoNotCountAreListedWithBothValues) {
+    repository.git({"config", "core.quotePath", "true"});
+    repository.git({"config", "color.ui", "no"});
+    const auto found = findings("setting");
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["text"],
+              "core.quotePath is \"true\", but counts as \"false\" for what is read here");
+}
+
+TEST_F(DoctorCommand, CredentialHelpersAreLookedForAndNotRun) {
+    const TemporaryFolder programs;
+    programs.writeProgram("git-credential-mine", "#!/bin/sh\ntouch " + programs.path("run") + "\n");
+    repository.git({"config", "credential.helper", "mine --password=secret"});
+    repository.git({"config", "--add", "credential.https://me:secret@x.helper",
+                    "!f() { touch " + programs.path("run") + "; echo secret; }; f"});
+    repository.git({"config", "--add", "credential.helper", "nosuch"});
+    repository.git({"config", "core.fsmonitor", "touch " + programs.path("run") + ";"});
+    repository.git({"config", "alias.rev-parse", "!touch " + programs.path("run")});
+    const char* path = std::getenv("PATH");
+    const NebscOutcome outcome =
+        runNebsc({"doctor"}, {.folder = repository.path(),
+                              .variables = {{"PATH", std::string(path) + ":" + programs.path()}}});
+    EXPECT_THAT(outcome.output, HasSubstr("local configuration: git-credential-mine\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("a text for the shell\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("there is no program \"git-credential-nosuch\"\n"));
+    EXPECT_THAT(outcome.output, Not(HasSubstr("secret")));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(programs.path("run")));
+}
+
+TEST_F(DoctorCommand, OutsideARepositoryThatIsANote) {
+    const TemporaryFolder plain;
+    const NebscOutcome outcome = runNebsc({"doctor"}, {.folder = plain.path()});
+    EXPECT_THAT(outcome.output,
+                HasSubstr("note     repository   " + plain.path() + " lies in none\n"));
+}
+
+TEST_F(DoctorCommand, APlugInThatCannotBeLoadedIsAProblem) {
+    const NebscOutcome outcome = nebsc({"doctor", "--plugin", "/none.so"});
+    EXPECT_THAT(outcome.output, HasSubstr("problem  plug-in      "));
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST_F(DoctorCommand, SomebodyElsesRepositoryIsAProblem) {
+    const TemporaryFolder programs;
+    programs.writeProgram(
+        "git",
+        "#!/bin/sh\ncase \"$1\" in --version) echo git version 2.39.5;; rev-parse) "
+        "printf \"fatal: detected dubious ownership in repository at '/x y'\\nTo add an exception "
+        "for this directory, call:\\n\\n\\tgit config --global --add safe.directory '/x "
+        "y'\\n\" >&2; exit 128;; esac\n");
+    const auto found = findings("repository", {{"PATH", programs.path() + ":/usr/bin:/bin"}});
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]["health"], "problem");
+    EXPECT_EQ(found[0]["advice"],
+              "If you trust it: git config --global --add safe.directory '/x y'");
+}
+
+TEST(LockAge, IsToldInAUnitThatFits) {
+    using std::chrono::seconds;
+    EXPECT_EQ(nebsc::textOfAge(seconds(0)), "0 s");
+    EXPECT_EQ(nebsc::textOfAge(seconds(59)), "59 s");
+    EXPECT_EQ(nebsc::textOfAge(seconds(60)), "1 minute");
+    EXPECT_EQ(nebsc::textOfAge(seconds(7200)), "2 hours");
+    EXPECT_EQ(nebsc::textOfAge(seconds(86400 * 3)), "3 days");
+}
+
+}  // namespace
+}  // namespace neb::test

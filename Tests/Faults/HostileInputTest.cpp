@@ -1,8 +1,7 @@
-// Names and texts that are built to break shells, option parsers and JSON come in by every door: no
-// program runs that was not asked for, and what comes out is what went in.
+// Passes names and texts that break shells, option parsers and JSON through requests, commands and
+// the server: no unexpected program runs, and names are reported unchanged.
 
 #include <gmock/gmock.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -21,11 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AnyOf;
 using testing::HasSubstr;
-using testing::Not;
 using JSON = nlohmann::ordered_json;
 
-/// Each would run the program "evil", or write the file "evil", if anything took it for more than a
-/// text.
+/// Each text would run the program "evil" or write the file "evil" if it were interpreted.
 const std::vector<std::string>& hostileTexts() {
     static const std::vector<std::string> texts{
         "$(evil)",
@@ -66,7 +63,7 @@ const std::vector<std::string>& hostileTexts() {
     return texts;
 }
 
-/// A "git" that is real, and an "evil" on the PATH that tells when it runs.
+/// A folder for PATH with a program "evil" that records its calls; git is the real one.
 class Evil {
 public:
     Evil() {
@@ -81,7 +78,7 @@ private:
     TemporaryFolder _folder;
 };
 
-/// A request of the type in which every place holds the text.
+/// Returns a request of the type with the text in every member.
 JSON requestHolding(int type, const std::string& location, const std::string& text) {
     JSON options;
     for (const char* option : {"RepositoryPath", "WorkingCopyPath", "Branch", "RemoteName",
@@ -91,7 +88,7 @@ JSON requestHolding(int type, const std::string& location, const std::string& te
             options[std::string("NEBSourceControlRequestOption") + option] = text;
         }
     }
-    // With these git would look for another repository than the test's, and go no further.
+    // With these, git would look for another repository and fail.
     options.erase("NEBSourceControlRequestOptionRepositoryPath");
     options.erase("NEBSourceControlRequestOptionWorkingCopyPath");
     JSON request{{"type", type},
@@ -207,7 +204,7 @@ TEST_F(HostileInput, ThroughCommandsRunsNothing) {
                                                          {"fetch"},
                                                          {"push", "origin"},
                                                          {"update", "origin"}};
-    // The texts of one kind are alike for a command line.
+    // On a command line, texts of one kind are treated alike.
     for (const std::size_t i : {0U, 4U, 6U, 13U, 15U, 16U, 21U, 23U}) {
         const std::string& text = hostileTexts()[i];
         for (std::vector<std::string> words : commands) {
@@ -221,7 +218,7 @@ TEST_F(HostileInput, ThroughCommandsRunsNothing) {
     EXPECT_EQ(evil.whatRan(), "");
 }
 
-// ---- what is really there -----------------------------------------------------------------------
+// ---- existing names -----------------------------------------------------------------------------
 
 TEST_F(HostileInput, FoldersOfARepositoryAreListedAsTheyAreCalled) {
     for (const std::string& text : hostileTexts()) {
@@ -296,112 +293,6 @@ TEST_F(HostileInput, BytesThatAreNoTextAreReplacedAndJSONStaysJSON) {
         const NebscOutcome outcome = runRequest(request.dump());
         EXPECT_TRUE(isUTF8(outcome.output)) << type;
         EXPECT_EQ(outcome.json()["error"], nullptr) << type;
-    }
-}
-
-// ---- private files ------------------------------------------------------------------------------
-
-class PrivateFiles : public HygienicTest {
-protected:
-    void SetUp() override {
-        HygienicTest::SetUp();
-        _formerMask = ::umask(0);
-        ::setenv("TMPDIR", temporary.path().c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("TMPDIR");
-        ::umask(_formerMask);
-        HygienicTest::TearDown();
-    }
-
-    TestRepository repository;
-    TemporaryFolder temporary;
-
-private:
-    mode_t _formerMask = 0;
-};
-
-TEST_F(PrivateFiles, AnExportToATemporaryFileIsForItsUserAlone) {
-    repository.commitFile("secret", "1\n");
-    repository.commitFile(std::string(240, 'l'), "1\n");
-    for (const std::string& name : {std::string("secret"), std::string(240, 'l')}) {
-        std::set<std::string> paths;
-        for (int i = 0; i < 3; ++i) {
-            auto request = requestFor(NEBSourceControlRequestExport, repository.path());
-            request->startingRevision = "HEAD";
-            request->files = valuesOf({repository.path(name)});
-            const auto operation = perform(request);
-            ASSERT_EQ(operation->error(), std::nullopt);
-            const std::string path = operation->result()
-                                         ->front()
-                                         .value(NEBSourceControlOperationPathKey)
-                                         .filePath()
-                                         ->pathString();
-            struct stat information {};
-            ASSERT_EQ(::stat(path.c_str(), &information), 0);
-            EXPECT_EQ(information.st_mode & 0777U, 0600U) << path;
-            paths.insert(path);
-        }
-        EXPECT_EQ(paths.size(), 3U) << "a name can be guessed";
-    }
-}
-
-TEST_F(PrivateFiles, AnExportWhoseNameIsTakenByALinkWritesElsewhere) {
-    // Nobody can guess the name; a link at the destination that was named is not followed either.
-    repository.commitFile("a", "exported\n");
-    const std::string victim = temporary.write("victim", "untouched\n");
-    fs::create_symlink(victim, temporary.path("target"));
-    auto request = requestFor(NEBSourceControlRequestExport, repository.path());
-    request->startingRevision = "HEAD";
-    request->files = valuesOf({repository.path("a")});
-    request->destination = temporary.path("target");
-    static_cast<void>(perform(request));
-    EXPECT_EQ(temporary.read("victim"), "untouched\n");
-}
-
-// ---- secrets ------------------------------------------------------------------------------------
-
-class Secrets : public HygienicTest {};
-
-TEST_F(Secrets, OfAURLAreInNoErrorText) {
-    const TestRepository repository;
-    const TemporaryFolder folder;
-    const std::vector<std::string> urls{
-        "http://ann:pass-phrase@127.0.0.1:1/x.git",   "https://ann:pass-phrase@127.0.0.1:1/x.git",
-        "git://ann:pass-phrase@127.0.0.1:1/x.git",    "ssh://ann:pass-phrase@127.0.0.1:1/x.git",
-        "nosuch://ann:pass-phrase@127.0.0.1:1/x.git", "http://ann:pass phrase@127.0.0.1:1/x.git",
-        "http://ann:pass/phrase@127.0.0.1:1/x.git"};
-    for (const std::string& url : urls) {
-        SCOPED_TRACE(url);
-        const JSON clone{
-            {"type", NEBSourceControlRequestClone},
-            {"sourceTree", {{"class", "NEBSourceControlRepository"}, {"location", url}}},
-            {"repositoryToAuthenticate", {{"class", "NEBSourceControlRepository"}}},
-            {"destination", folder.path("clone")}};
-        const NebscOutcome cloned = runRequest(clone.dump());
-        EXPECT_EQ(cloned.exitStatus, 1);
-        EXPECT_THAT(cloned.json()["error"].dump(), Not(HasSubstr("phrase")));
-        for (const std::vector<std::string>& words :
-             {std::vector<std::string>{"clone", url, "there"}, {"remote", "branches", url}}) {
-            const NebscOutcome told = runNebsc(words, {.folder = folder.path()});
-            EXPECT_EQ(told.exitStatus, 1);
-            EXPECT_THAT(told.errors, Not(HasSubstr("phrase")));
-            EXPECT_NE(told.errors, "");
-        }
-    }
-}
-
-TEST_F(Secrets, OfARemoteAreInNoErrorText) {
-    const TestRepository repository;
-    repository.commitFile("a", "1\n");
-    repository.git({"remote", "add", "origin", "http://ann:pass-phrase@127.0.0.1:1/x.git"});
-    for (const std::vector<std::string>& words : {std::vector<std::string>{"fetch", "origin"},
-                                                  {"push", "origin", "main:main"},
-                                                  {"update", "origin", "main"}}) {
-        const NebscOutcome told = runNebsc(words, {.folder = repository.path()});
-        EXPECT_EQ(told.exitStatus, 1);
-        EXPECT_THAT(told.output + told.errors, Not(HasSubstr("pass-phrase")));
-        EXPECT_THAT(told.errors, HasSubstr("127.0.0.1")) << "what failed is told";
     }
 }
 

@@ -40,26 +40,25 @@ protected:
 // ---- init -------------------------------------------------------------------------------------
 
 TEST_F(RepositoryCommands, InitMakesARepositoryHereOrInAFolder) {
-    expectDone(here({"init"}), "Made an empty repository in \"" + folder.path() + "\".\n");
+    expectDone(here({"init"}), "Made an empty repository in '" + folder.path() + "'.\n");
     EXPECT_EQ(folder.read(".git/info/exclude"), ".DS_Store\nUserInterface.vkuserstate");
     expectDone(here({"init", "on the way/Grüße/"}),
-               "Made an empty repository in \"" + folder.path("on the way/Grüße") + "\".\n");
+               "Made an empty repository in '" + folder.path("on the way/Grüße") + "'.\n");
     EXPECT_TRUE(isHere("on the way/Grüße/.git/HEAD"));
 }
 
 TEST_F(RepositoryCommands, InitMakesABareOne) {
     expectDone(here({"init", "--bare", "on/the way/demo.git"}),
-               "Made an empty repository in \"" + folder.path("on/the way/demo.git") + "\".\n");
+               "Made an empty repository in '" + folder.path("on/the way/demo.git") + "'.\n");
     EXPECT_TRUE(isHere("on/the way/demo.git/HEAD"));
     EXPECT_FALSE(isHere("on/the way/demo.git/.git"));
 }
 
 TEST_F(RepositoryCommands, InitTakesNoURL) {
-    expectFailed(
-        here({"init", "https://ann:secret@example.invalid/x"}),
-        "nebsc: \"https://ann:<redacted>@example.invalid/x\" is a URL; a repository is made "
-        "in a folder.\n",
-        2);
+    expectFailed(here({"init", "https://ann:secret@example.invalid/x"}),
+                 "nebsc: 'https://ann:<redacted>@example.invalid/x' is a URL; a repository is made "
+                 "in a folder\n",
+                 2);
     EXPECT_FALSE(isHere("https:"));
 }
 
@@ -72,15 +71,15 @@ TEST_F(RepositoryCommands, InitLeavesARepositoryThatIsThereAlone) {
     const std::string bare = folder.path("bare.git");
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"init", "demo"}, {"init", "--bare", "demo"}}) {
-        expectFailed(here(words), "nebsc: There is a repository in \"" + demo +
-                                      "\" already; nothing was changed.\n");
+        expectFailed(here(words), "nebsc: there is a repository in '" + demo +
+                                      "' already; nothing was changed\n");
     }
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"init", "bare.git"}, {"init", "--bare", "bare.git"}}) {
-        expectFailed(here(words), "nebsc: There is a repository in \"" + bare +
-                                      "\" already; nothing was changed.\n");
+        expectFailed(here(words), "nebsc: there is a repository in '" + bare +
+                                      "' already; nothing was changed\n");
     }
-    expectFailed(runNebsc({"init"}, {.folder = demo}), StartsWith("nebsc: There is a repository"));
+    expectFailed(runNebsc({"init"}, {.folder = demo}), StartsWith("nebsc: there is a repository"));
     EXPECT_EQ(folder.read("demo/.git/info/exclude"), "mine\n");
     EXPECT_FALSE(isHere("bare.git/.git"));
 }
@@ -94,8 +93,8 @@ TEST_F(RepositoryCommands, InitLeavesWhatIsLeftOfARepositoryAlone) {
     folder.write("linked/.git", "gitdir: /nonexistent\n");
     for (const char* name : {"demo", "bare.git", "linked"}) {
         expectFailed(here({"init", name}),
-                     "nebsc: What is in \"" + folder.path(name) +
-                         "\" looks like a damaged repository; nothing was changed.\n");
+                     "nebsc: what is in '" + folder.path(name) +
+                         "' looks like a damaged repository; nothing was changed\n");
     }
     EXPECT_EQ(folder.read("demo/.git/info/exclude"), "mine\n");
     EXPECT_FALSE(isHere("demo/.git/HEAD"));
@@ -104,7 +103,7 @@ TEST_F(RepositoryCommands, InitLeavesWhatIsLeftOfARepositoryAlone) {
 TEST_F(RepositoryCommands, InitBelowAnotherRepositoryIsOneOfItsOwn) {
     EXPECT_EQ(here({"init"}).exitStatus, 0);
     expectDone(here({"init", "inner"}),
-               "Made an empty repository in \"" + folder.path("inner") + "\".\n");
+               "Made an empty repository in '" + folder.path("inner") + "'.\n");
     EXPECT_TRUE(isHere("inner/.git"));
 }
 
@@ -117,21 +116,21 @@ TEST_F(RepositoryCommands, InitThatFailsRemovesWhatItMade) {
         return runNebsc(words, {.folder = folder.path(),
                                 .variables = {{"PATH", bin.path() + ":/usr/bin:/bin"}}});
     };
-    expectFailed(failing({"init", "a/b"}), "nebsc: No room.\n");
-    expectFailed(failing({"init", "--bare", "c"}), "nebsc: No room.\n");
+    expectFailed(failing({"init", "a/b"}), "nebsc: no room\n");
+    expectFailed(failing({"init", "--bare", "c"}), "nebsc: no room\n");
     EXPECT_TRUE(fs::is_empty(folder.path()));
     fs::create_directory(folder.path("mine"));
-    expectFailed(failing({"init", "mine"}), "nebsc: No room.\n");
+    expectFailed(failing({"init", "mine"}), "nebsc: no room\n");
     EXPECT_TRUE(isHere("mine"));
 }
 
 TEST_F(RepositoryCommands, InitWhereNoFolderCanBeIsTold) {
     folder.write("file", "");
-    expectFailed(here({"init", "file/demo"}), "nebsc: The folder \"" + folder.path("file/demo") +
-                                                  "\" could not be made: Not a directory.\n");
+    expectFailed(here({"init", "file/demo"}), "nebsc: the folder '" + folder.path("file/demo") +
+                                                  "' could not be made: Not a directory\n");
     expectFailed(here({"init", "file"}), HasSubstr("\"" + folder.path("file") + "\""));
     expectFailed(here({"init", "a", "b"}), HasSubstr("b"), 2);
-    expectFailed(here({"init", ""}), HasSubstr("The path is empty"), 2);
+    expectFailed(here({"init", ""}), HasSubstr("the path is empty"), 2);
 }
 
 TEST_F(RepositoryCommands, InitWithJSONPrintsTheOutcomeAlone) {
@@ -148,10 +147,10 @@ TEST_F(RepositoryCommands, InitWithJSONPrintsTheOutcomeAlone) {
 
 TEST_F(RepositoryCommands, CloneGoesIntoAFolderOfTheSameName) {
     expectDone(here({"clone", repository.path()}),
-               "Cloned into \"" + folder.path("repository") + "\".\n");
+               "Cloned into '" + folder.path("repository") + "'.\n");
     EXPECT_EQ(folder.read("repository/a.c"), "first\n");
     expectDone(runNebsc({"clone", "../repository/.git/"}, {.folder = folder.path("repository")}),
-               "Cloned into \"" + folder.path("repository/repository") + "\".\n");
+               "Cloned into '" + folder.path("repository/repository") + "'.\n");
 }
 
 TEST_F(RepositoryCommands, CloneNamesTheFolderAfterTheURL) {
@@ -166,7 +165,7 @@ TEST_F(RepositoryCommands, CloneNamesTheFolderAfterTheURL) {
         {"../x/demo.bundle", "demo"},
     };
     for (const auto& [url, name] : rows) {
-        expectDone(here({"clone", url}, git), "Cloned into \"" + folder.path(name) + "\".\n");
+        expectDone(here({"clone", url}, git), "Cloned into '" + folder.path(name) + "'.\n");
     }
     for (const char* url : {"https://", "/", "host:"}) {
         expectFailed(here({"clone", url}, git), HasSubstr("nebsc clone URL DIR"), 2);
@@ -192,7 +191,7 @@ TEST_F(RepositoryCommands, ClonePassesAURLAsItIsAndAPathAbsolute) {
 TEST_F(RepositoryCommands, CloneMakesAMissingFolderAndChecksABranchOut) {
     repository.git({"branch", "topic"});
     expectDone(here({"clone", "--branch", "topic", repository.path(), "on/the way/Grüße"}),
-               "Cloned into \"" + folder.path("on/the way/Grüße") + "\".\n");
+               "Cloned into '" + folder.path("on/the way/Grüße") + "'.\n");
     EXPECT_EQ(folder.read("on/the way/Grüße/.git/HEAD"), "ref: refs/heads/topic\n");
 }
 
@@ -201,7 +200,7 @@ TEST_F(RepositoryCommands, CloneThatFailsLeavesNothing) {
     expectFailed(here({"clone", "--branch", "nosuch", repository.path()}), HasSubstr("nosuch"));
     const StandInGit git("", "echo half > done; exit 3");
     expectFailed(here({"clone", "x", "y"}, git),
-                 "nebsc: git exited with status 3 and printed nothing.\n");
+                 "nebsc: git exited with status 3 and printed nothing\n");
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
@@ -215,10 +214,10 @@ TEST_F(RepositoryCommands, CloneWithoutSubmodulesAsksForNone) {
     repository.git({"branch", "topic"});
     const NebscOutcome failed = here({"clone", repository.path(), "kept"});
     EXPECT_EQ(failed.exitStatus, 1);
-    EXPECT_THAT(failed.errors, HasSubstr("\" is kept; it lacks the submodule \"sub\". To get"));
+    EXPECT_THAT(failed.errors, HasSubstr("' is kept; it lacks the submodule 'sub'. To get"));
     EXPECT_EQ(folder.read("kept/a.c"), "first\n");
     expectDone(here({"clone", "--no-submodules", repository.path(), "x"}),
-               "Cloned into \"" + folder.path("x") + "\".\n");
+               "Cloned into '" + folder.path("x") + "'.\n");
     EXPECT_TRUE(fs::is_empty(folder.path("x/sub")));
     const JSON outcome =
         here({"clone", "--no-submodules", "--branch", "topic", "--json", repository.path(), "y"})
@@ -230,7 +229,7 @@ TEST_F(RepositoryCommands, CloneWithoutSubmodulesAsksForNone) {
     EXPECT_EQ(folder.read("y/.git/HEAD"), "ref: refs/heads/topic\n");
     expectFailed(here({"clone", "--no-submodules", "nosuch", "z"}), HasSubstr("nosuch"));
     expectFailed(here({"clone", "--no-submodules", "--", "--upload-pack=x", "z"}),
-                 StartsWith("nebsc: \"--upload-pack=x\" begins with \"-\""), 2);
+                 StartsWith("nebsc: '--upload-pack=x' begins with '-'"), 2);
     EXPECT_FALSE(isHere("z"));
 }
 
@@ -246,16 +245,16 @@ TEST_F(RepositoryCommands, CloneLeavesAFolderThatWasThere) {
 TEST_F(RepositoryCommands, CloneIntoAFileIsTold) {
     folder.write("file", "mine");
     expectFailed(here({"clone", repository.path(), "file"}), HasSubstr(folder.path("file")));
-    expectFailed(here({"clone", repository.path(), "file/x"}),
-                 "nebsc: The folder \"" + folder.path("file/x") +
-                     "\" could not be made: Not a directory.\n");
+    expectFailed(
+        here({"clone", repository.path(), "file/x"}),
+        "nebsc: the folder '" + folder.path("file/x") + "' could not be made: Not a directory\n");
     EXPECT_EQ(folder.read("file"), "mine");
 }
 
 TEST_F(RepositoryCommands, CloneRefusesValuesLikeOptions) {
     expectFailed(here({"clone", "--", "--upload-pack=x", "y"}),
-                 StartsWith("nebsc: \"--upload-pack=x\" begins with \"-\""), 2);
-    expectFailed(here({"clone", "--branch=-x", "y", "z"}), HasSubstr("\"-x\" begins with"), 2);
+                 StartsWith("nebsc: '--upload-pack=x' begins with '-'"), 2);
+    expectFailed(here({"clone", "--branch=-x", "y", "z"}), HasSubstr("'-x' begins with"), 2);
     expectFailed(here({"clone"}), HasSubstr("missing argument "), 2);
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -306,7 +305,7 @@ TEST_F(LongClone, ShowsOnATerminalThatItIsAliveAndEndsWithCtrlC) {
     EXPECT_TRUE(isHere("on/the/way/done"));
     program.send(SIGINT);
     const NebscOutcome outcome = program.outcome();
-    EXPECT_THAT(outcome.errors, testing::EndsWith("\rnebsc: Stopped by SIGINT.\r\n"));
+    EXPECT_THAT(outcome.errors, testing::EndsWith("\rnebsc: stopped by SIGINT\r\n"));
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.exitStatus, 130);
     expectNothingLeft(pids);
@@ -324,7 +323,7 @@ TEST_F(LongClone, ARequestEndsInTheSameWay) {
     program.send(SIGTERM);
     const NebscOutcome outcome = program.outcome();
     EXPECT_EQ(outcome.json()["error"]["class"], "cancelled");
-    EXPECT_EQ(outcome.errors, "nebsc: Stopped by SIGTERM.\n");
+    EXPECT_EQ(outcome.errors, "nebsc: stopped by SIGTERM\n");
     EXPECT_EQ(outcome.exitStatus, 143);
     expectNothingLeft(pids);
 }

@@ -1,4 +1,4 @@
-// `nebsc remote` and its commands, run as a program.
+// `nebsc remote` and its subcommands, run as a program.
 
 #include "NEBFoundation/NEBSourceControlRequestType.h"
 #include "nebsc/CommandTest.h"
@@ -25,7 +25,7 @@ protected:
     TemporaryFolder folder;
 };
 
-TEST_F(RemoteCommands, HaveHelpOfTheirOwn) {
+TEST_F(RemoteCommands, HaveTheirOwnHelp) {
     for (const char* name : {"list", "add", "rm", "branches"}) {
         EXPECT_THAT(nebsc({"remote", "--help"}).output, HasSubstr("\n  " + std::string(name)));
         EXPECT_THAT(
@@ -38,7 +38,7 @@ TEST_F(RemoteCommands, HaveHelpOfTheirOwn) {
 
 // ---- list -------------------------------------------------------------------------------------
 
-TEST_F(RemoteCommands, AreAlignedOneALine) {
+TEST_F(RemoteCommands, ListAlignsColumns) {
     configure("remote.origin.url", "https://example.org/demo.git");
     configure("remote.über.url", "/shared.git");
     const std::string all =
@@ -53,7 +53,7 @@ TEST_F(RemoteCommands, AreAlignedOneALine) {
     EXPECT_EQ(json.exitStatus, 0);
 }
 
-TEST_F(RemoteCommands, OneInSeveralPlacesHasALineForEach) {
+TEST_F(RemoteCommands, ListShowsEachURLOfARemote) {
     configure("remote.origin.url", "/from.git");
     configure("remote.origin.pushurl", "/to.git");
     configure("remote.two.url", "/1.git");
@@ -66,7 +66,7 @@ TEST_F(RemoteCommands, OneInSeveralPlacesHasALineForEach) {
                "two     /2.git (push)\n");
 }
 
-TEST_F(RemoteCommands, ALocationWithABlankIsWhole) {
+TEST_F(RemoteCommands, ListShowsAURLWithABlank) {
     configure("remote.origin.url", "/my repositories/a b.git");
     expectDone(nebsc({"remote"}), "origin  /my repositories/a b.git\n");
     configure("remote.origin.pushurl", "/to.git");
@@ -74,7 +74,7 @@ TEST_F(RemoteCommands, ALocationWithABlankIsWhole) {
                "origin  /my repositories/a b.git (fetch)\norigin  /to.git (push)\n");
 }
 
-TEST_F(RemoteCommands, TheSubversionRepositoryIsShownWithItsKind) {
+TEST_F(RemoteCommands, ListMarksASubversionRepository) {
     configure("remote.origin.url", "/shared.git");
     configure("svn-remote.svn.url", "svn://example.org/trunk");
     configure("svn-remote.svn.fetch", ":refs/remotes/git-svn");
@@ -85,45 +85,46 @@ TEST_F(RemoteCommands, TheSubversionRepositoryIsShownWithItsKind) {
               "origin  /shared.git\nsvn     svn://example.org/trunk (Subversion)\n");
 }
 
-TEST_F(RemoteCommands, NoneIsToldPlainly) {
+TEST_F(RemoteCommands, ListReportsThatThereAreNone) {
     expectDone(nebsc({"remote"}), "The repository 'repository' has no remotes.\n");
     EXPECT_EQ(nebsc({"remote", "--json"}).json()["result"], JSON::array());
 }
 
-TEST_F(RemoteCommands, NoLocationDrivesTheTerminal) {
+TEST_F(RemoteCommands, ListEscapesControlCharacters) {
     configure("remote.origin.url", "/a\x1b[2Jb");
     expectDone(nebsc({"remote"}), "origin  /a\\x1b[2Jb\n");
 }
 
-TEST_F(RemoteCommands, OutsideAnyRepositoryGitSaysSo) {
+TEST_F(RemoteCommands, FailsOutsideARepository) {
     const TemporaryFolder nowhere;
-    for (const std::vector<std::string>& words : {std::vector<std::string>{"remote"},
-                                                  {"remote", "list"},
-                                                  {"remote", "add", "x", "/y"},
-                                                  {"remote", "rm", "x"},
-                                                  {"remote", "branches"}}) {
-        expectFailed(runNebsc(words, {.folder = nowhere.path()}),
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"remote"},
+                                                      {"remote", "list"},
+                                                      {"remote", "add", "x", "/y"},
+                                                      {"remote", "rm", "x"},
+                                                      {"remote", "branches"}}) {
+        expectFailed(runNebsc(arguments, {.folder = nowhere.path()}),
                      StartsWith("nebsc: the folder is not in a git repository"));
     }
 }
 
-TEST_F(RemoteCommands, AGitThatFailsWithoutAWordIsAFailure) {
+TEST_F(RemoteCommands, ASilentGitFailureIsAnError) {
     const StandInGit git(repository.path(), "exit 3");
-    for (const std::vector<std::string>& words : {std::vector<std::string>{"remote"},
-                                                  {"remote", "add", "x", "/y"},
-                                                  {"remote", "rm", "x"},
-                                                  {"remote", "branches"}}) {
-        expectFailed(nebsc(words, git), "nebsc: git exited with status 3 and printed nothing\n");
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"remote"},
+                                                      {"remote", "add", "x", "/y"},
+                                                      {"remote", "rm", "x"},
+                                                      {"remote", "branches"}}) {
+        expectFailed(nebsc(arguments, git),
+                     "nebsc: git exited with status 3 and printed nothing\n");
     }
 }
 
 // ---- add and rm -------------------------------------------------------------------------------
 
-TEST_F(RemoteCommands, AreAddedAndRemoved) {
+TEST_F(RemoteCommands, AddAndRemove) {
     expectDone(nebsc({"remote", "add", "team/one", "https://example.org/x.git"}, "src"),
-               "Added the remote 'team/one'.\n");
+               "Added remote 'team/one'.\n");
     expectDone(nebsc({"remote"}), "team/one  https://example.org/x.git\n");
-    expectDone(nebsc({"remote", "rm", "team/one"}, "src"), "Removed the remote 'team/one'.\n");
+    expectDone(nebsc({"remote", "rm", "team/one"}, "src"), "Removed remote 'team/one'.\n");
     EXPECT_EQ(repository.git({"remote"}), "");
     EXPECT_EQ(nebsc({"remote", "add", "o", "/x", "--json"}).json()["type"],
               NEBSourceControlRequestAddRemote);
@@ -131,17 +132,17 @@ TEST_F(RemoteCommands, AreAddedAndRemoved) {
               NEBSourceControlRequestRemoveRemote);
 }
 
-TEST_F(RemoteCommands, APathIsMeantFromTheCurrentFolder) {
+TEST_F(RemoteCommands, AddTakesPathsRelativeToTheCurrentFolder) {
     const std::vector<std::string> add{"remote", "add", "origin", "../my shared.git"};
-    expectDone(nebsc(add, "src"), "Added the remote 'origin'.\n");
+    expectDone(nebsc(add, "src"), "Added remote 'origin'.\n");
     expectDone(nebsc({"remote"}), "origin  " + repository.path("my shared.git") + "\n");
-    expectDone(nebsc({"remote", "add", "ssh", "host:path/x.git"}), "Added the remote 'ssh'.\n");
+    expectDone(nebsc({"remote", "add", "ssh", "host:path/x.git"}), "Added remote 'ssh'.\n");
     EXPECT_EQ(repository.git({"remote", "get-url", "ssh"}), "host:path/x.git\n");
 }
 
-TEST_F(RemoteCommands, NoPasswordIsShown) {
+TEST_F(RemoteCommands, ListHidesPasswords) {
     configure("remote.origin.url", "https://ann:secretpw@127.0.0.1:1/x.git");
-    for (const std::vector<std::string>& words :
+    for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"remote"},
           {"info"},
           {"complete", "--", "fetch", ""},
@@ -149,20 +150,20 @@ TEST_F(RemoteCommands, NoPasswordIsShown) {
           {"update", "https://ann:secretpw@127.0.0.1:1/x.git"},
           {"statsu", "https://ann:secretpw@h/x"},
           {"log", "https://ann:secretpw@h/x"}}) {
-        const NebscOutcome outcome = nebsc(words);
+        const NebscOutcome outcome = nebsc(arguments);
         EXPECT_THAT(outcome.output + outcome.errors, testing::Not(HasSubstr("secretpw")))
-            << words.front();
+            << arguments.front();
     }
     EXPECT_THAT(nebsc({"remote"}).output, HasSubstr("https://ann:<redacted>@127.0.0.1:1/x.git"));
 }
 
-TEST_F(RemoteCommands, WhatCannotBeAddedOrRemovedIsTold) {
+TEST_F(RemoteCommands, AddAndRemoveReportFailures) {
     configure("remote.origin.url", "/x");
     expectFailed(nebsc({"remote", "add", "origin", "/y"}), HasSubstr("origin already exists"));
     expectFailed(nebsc({"remote", "add", "a b", "/y"}), HasSubstr("'a b' is not a valid"));
     expectFailed(nebsc({"remote", "rm", "nosuch"}), HasSubstr("No such remote: 'nosuch'"));
-    expectFailed(nebsc({"remote", "add", "y", ""}), "nebsc: URL is empty\n", 2);
-    expectFailed(nebsc({"remote", "rm", ""}), "nebsc: NAME is empty\n", 2);
+    expectFailed(nebsc({"remote", "add", "y", ""}), "nebsc: the argument URL is empty\n", 2);
+    expectFailed(nebsc({"remote", "rm", ""}), "nebsc: the argument NAME is empty\n", 2);
     expectFailed(nebsc({"remote", "rm", "--", "-x"}), HasSubstr("'-x' begins with"), 2);
     expectFailed(nebsc({"remote", "add", "--", "-f", "/y"}), HasSubstr("'-f' begins with"), 2);
     expectFailed(nebsc({"remote", "add", "y", "--", "-f"}), HasSubstr("'-f' begins with"), 2);
@@ -170,7 +171,7 @@ TEST_F(RemoteCommands, WhatCannotBeAddedOrRemovedIsTold) {
 
 // ---- branches ---------------------------------------------------------------------------------
 
-TEST_F(RemoteCommands, TheBranchesOfAnotherRepositoryAreShown) {
+TEST_F(RemoteCommands, BranchesListsThoseOfAnotherRepository) {
     configure("remote.origin.url", bare());
     expectDone(nebsc({"remote", "branches", "origin"}), "The repository has no branches.\n");
     repository.commitFile("a", "a");
@@ -188,7 +189,7 @@ TEST_F(RemoteCommands, TheBranchesOfAnotherRepositoryAreShown) {
     EXPECT_EQ(json.errors, "");
 }
 
-TEST_F(RemoteCommands, ARepositoryThatCannotBeAskedIsTold) {
+TEST_F(RemoteCommands, BranchesReportsFailures) {
     expectFailed(nebsc({"remote", "branches"}), HasSubstr("No remote configured"));
     expectFailed(nebsc({"remote", "branches", "nosuch"}),
                  HasSubstr("'nosuch' does not appear to be a git repository"));

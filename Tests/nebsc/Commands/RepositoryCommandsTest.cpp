@@ -18,17 +18,17 @@ using testing::HasSubstr;
 using testing::StartsWith;
 using JSON = nlohmann::ordered_json;
 
-/// In an empty folder, beside a repository with one commit.
+/// Runs in an empty folder beside a repository with one commit.
 class RepositoryCommands : public CommandTest {
 protected:
     void SetUp() override { repository.commitFile("a.c", "first\n"); }
 
-    [[nodiscard]] NebscOutcome here(const std::vector<std::string>& words) const {
-        return runNebsc(words, {.folder = folder.path()});
+    [[nodiscard]] NebscOutcome here(const std::vector<std::string>& arguments) const {
+        return runNebsc(arguments, {.folder = folder.path()});
     }
-    [[nodiscard]] NebscOutcome here(const std::vector<std::string>& words,
+    [[nodiscard]] NebscOutcome here(const std::vector<std::string>& arguments,
                                     const StandInGit& git) const {
-        return runNebsc(words, {.folder = folder.path(), .variables = {git.path()}});
+        return runNebsc(arguments, {.folder = folder.path(), .variables = {git.path()}});
     }
     [[nodiscard]] bool isHere(std::string_view name) const {
         return fs::exists(fs::symlink_status(folder.path(name)));
@@ -39,52 +39,51 @@ protected:
 
 // ---- init -------------------------------------------------------------------------------------
 
-TEST_F(RepositoryCommands, InitMakesARepositoryHereOrInAFolder) {
-    expectDone(here({"init"}), "Made an empty repository in '" + folder.path() + "'.\n");
+TEST_F(RepositoryCommands, InitCreatesARepositoryInTheCurrentOrAnotherFolder) {
+    expectDone(here({"init"}), "Created an empty repository in '" + folder.path() + "'.\n");
     EXPECT_EQ(folder.read(".git/info/exclude"), ".DS_Store\nUserInterface.vkuserstate");
     expectDone(here({"init", "on the way/Grüße/"}),
-               "Made an empty repository in '" + folder.path("on the way/Grüße") + "'.\n");
+               "Created an empty repository in '" + folder.path("on the way/Grüße") + "'.\n");
     EXPECT_TRUE(isHere("on the way/Grüße/.git/HEAD"));
 }
 
-TEST_F(RepositoryCommands, InitMakesABareOne) {
+TEST_F(RepositoryCommands, InitCreatesABareRepository) {
     expectDone(here({"init", "--bare", "on/the way/demo.git"}),
-               "Made an empty repository in '" + folder.path("on/the way/demo.git") + "'.\n");
+               "Created an empty repository in '" + folder.path("on/the way/demo.git") + "'.\n");
     EXPECT_TRUE(isHere("on/the way/demo.git/HEAD"));
     EXPECT_FALSE(isHere("on/the way/demo.git/.git"));
 }
 
-TEST_F(RepositoryCommands, InitTakesNoURL) {
+TEST_F(RepositoryCommands, InitRefusesAURL) {
     expectFailed(here({"init", "https://ann:secret@example.invalid/x"}),
-                 "nebsc: 'https://ann:<redacted>@example.invalid/x' is a URL; a repository is made "
-                 "in a folder\n",
+                 "nebsc: 'https://ann:<redacted>@example.invalid/x' is a URL; expected a folder\n",
                  2);
     EXPECT_FALSE(isHere("https:"));
 }
 
-TEST_F(RepositoryCommands, InitLeavesARepositoryThatIsThereAlone) {
+TEST_F(RepositoryCommands, InitRefusesAnExistingRepository) {
     folder.write("demo/file", "");
     EXPECT_EQ(here({"init", "demo"}).exitStatus, 0);
     EXPECT_EQ(here({"init", "--bare", "bare.git"}).exitStatus, 0);
     folder.write("demo/.git/info/exclude", "mine\n");
     const std::string demo = folder.path("demo");
     const std::string bare = folder.path("bare.git");
-    for (const std::vector<std::string>& words :
+    for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"init", "demo"}, {"init", "--bare", "demo"}}) {
-        expectFailed(here(words), "nebsc: there is a repository in '" + demo +
-                                      "' already; nothing was changed\n");
+        expectFailed(here(arguments),
+                     "nebsc: '" + demo + "' already contains a repository; nothing was changed\n");
     }
-    for (const std::vector<std::string>& words :
+    for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"init", "bare.git"}, {"init", "--bare", "bare.git"}}) {
-        expectFailed(here(words), "nebsc: there is a repository in '" + bare +
-                                      "' already; nothing was changed\n");
+        expectFailed(here(arguments),
+                     "nebsc: '" + bare + "' already contains a repository; nothing was changed\n");
     }
     expectFailed(runNebsc({"init"}, {.folder = demo}), StartsWith("nebsc: there is a repository"));
     EXPECT_EQ(folder.read("demo/.git/info/exclude"), "mine\n");
     EXPECT_FALSE(isHere("bare.git/.git"));
 }
 
-TEST_F(RepositoryCommands, InitLeavesWhatIsLeftOfARepositoryAlone) {
+TEST_F(RepositoryCommands, InitRefusesADamagedRepository) {
     EXPECT_EQ(here({"init", "demo"}).exitStatus, 0);
     EXPECT_EQ(here({"init", "--bare", "bare.git"}).exitStatus, 0);
     folder.write("demo/.git/info/exclude", "mine\n");
@@ -93,28 +92,28 @@ TEST_F(RepositoryCommands, InitLeavesWhatIsLeftOfARepositoryAlone) {
     folder.write("linked/.git", "gitdir: /nonexistent\n");
     for (const char* name : {"demo", "bare.git", "linked"}) {
         expectFailed(here({"init", name}),
-                     "nebsc: what is in '" + folder.path(name) +
-                         "' looks like a damaged repository; nothing was changed\n");
+                     "nebsc: '" + folder.path(name) +
+                         "' seems to contain a damaged repository; nothing was changed\n");
     }
     EXPECT_EQ(folder.read("demo/.git/info/exclude"), "mine\n");
     EXPECT_FALSE(isHere("demo/.git/HEAD"));
 }
 
-TEST_F(RepositoryCommands, InitBelowAnotherRepositoryIsOneOfItsOwn) {
+TEST_F(RepositoryCommands, InitWorksInsideAnotherRepository) {
     EXPECT_EQ(here({"init"}).exitStatus, 0);
     expectDone(here({"init", "inner"}),
-               "Made an empty repository in '" + folder.path("inner") + "'.\n");
+               "Created an empty repository in '" + folder.path("inner") + "'.\n");
     EXPECT_TRUE(isHere("inner/.git"));
 }
 
-TEST_F(RepositoryCommands, InitThatFailsRemovesWhatItMade) {
+TEST_F(RepositoryCommands, InitRemovesItsFolderAfterAFailure) {
     const TemporaryFolder bin;
     bin.writeProgram("git",
                      "#!/bin/sh\n[ \"$1\" = rev-parse ] && exit 1\n"
                      "mkdir half\necho 'fatal: no room' >&2\nexit 128\n");
-    const auto failing = [&](const std::vector<std::string>& words) {
-        return runNebsc(words, {.folder = folder.path(),
-                                .variables = {{"PATH", bin.path() + ":/usr/bin:/bin"}}});
+    const auto failing = [&](const std::vector<std::string>& arguments) {
+        return runNebsc(arguments, {.folder = folder.path(),
+                                    .variables = {{"PATH", bin.path() + ":/usr/bin:/bin"}}});
     };
     expectFailed(failing({"init", "a/b"}), "nebsc: no room\n");
     expectFailed(failing({"init", "--bare", "c"}), "nebsc: no room\n");
@@ -124,16 +123,16 @@ TEST_F(RepositoryCommands, InitThatFailsRemovesWhatItMade) {
     EXPECT_TRUE(isHere("mine"));
 }
 
-TEST_F(RepositoryCommands, InitWhereNoFolderCanBeIsTold) {
+TEST_F(RepositoryCommands, InitReportsThatAFolderCannotBeCreated) {
     folder.write("file", "");
     expectFailed(here({"init", "file/demo"}), "nebsc: the folder '" + folder.path("file/demo") +
                                                   "' could not be made: Not a directory\n");
     expectFailed(here({"init", "file"}), HasSubstr("\"" + folder.path("file") + "\""));
     expectFailed(here({"init", "a", "b"}), HasSubstr("b"), 2);
-    expectFailed(here({"init", ""}), HasSubstr("the path is empty"), 2);
+    expectFailed(here({"init", ""}), HasSubstr("a path is empty"), 2);
 }
 
-TEST_F(RepositoryCommands, InitWithJSONPrintsTheOutcomeAlone) {
+TEST_F(RepositoryCommands, InitWithJSONPrintsOnlyTheOutcome) {
     const NebscOutcome outcome = here({"init", "--json", "demo"});
     EXPECT_EQ(outcome.json()["command"]["arguments"], JSON({"init", "--quiet"}));
     EXPECT_EQ(outcome.json()["command"]["currentDirectoryPath"], folder.path("demo"));
@@ -145,7 +144,7 @@ TEST_F(RepositoryCommands, InitWithJSONPrintsTheOutcomeAlone) {
 
 // ---- clone ------------------------------------------------------------------------------------
 
-TEST_F(RepositoryCommands, CloneGoesIntoAFolderOfTheSameName) {
+TEST_F(RepositoryCommands, CloneUsesTheNameOfTheRepository) {
     expectDone(here({"clone", repository.path()}),
                "Cloned into '" + folder.path("repository") + "'.\n");
     EXPECT_EQ(folder.read("repository/a.c"), "first\n");
@@ -172,7 +171,7 @@ TEST_F(RepositoryCommands, CloneNamesTheFolderAfterTheURL) {
     }
 }
 
-TEST_F(RepositoryCommands, ClonePassesAURLAsItIsAndAPathAbsolute) {
+TEST_F(RepositoryCommands, CloneKeepsAURLAndMakesAPathAbsolute) {
     const auto location = [this](const char* url) {
         const StandInGit git("", "exit 0");
         const NebscOutcome outcome = here({"clone", "--json", url, "x"}, git);
@@ -188,14 +187,14 @@ TEST_F(RepositoryCommands, ClonePassesAURLAsItIsAndAPathAbsolute) {
     EXPECT_EQ(location("/some/where/"), "/some/where");
 }
 
-TEST_F(RepositoryCommands, CloneMakesAMissingFolderAndChecksABranchOut) {
+TEST_F(RepositoryCommands, CloneCreatesAFolderAndChecksOutABranch) {
     repository.git({"branch", "topic"});
     expectDone(here({"clone", "--branch", "topic", repository.path(), "on/the way/Grüße"}),
                "Cloned into '" + folder.path("on/the way/Grüße") + "'.\n");
     EXPECT_EQ(folder.read("on/the way/Grüße/.git/HEAD"), "ref: refs/heads/topic\n");
 }
 
-TEST_F(RepositoryCommands, CloneThatFailsLeavesNothing) {
+TEST_F(RepositoryCommands, CloneRemovesItsFolderAfterAFailure) {
     expectFailed(here({"clone", "nosuch", "on/the way"}), HasSubstr("nosuch"));
     expectFailed(here({"clone", "--branch", "nosuch", repository.path()}), HasSubstr("nosuch"));
     const StandInGit git("", "echo half > done; exit 3");
@@ -204,7 +203,7 @@ TEST_F(RepositoryCommands, CloneThatFailsLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST_F(RepositoryCommands, CloneWithoutSubmodulesAsksForNone) {
+TEST_F(RepositoryCommands, CloneWithoutSubmodulesClonesNone) {
     repository.git({"config", "--file", ".gitmodules", "submodule.sub.path", "sub"});
     repository.git({"config", "--file", ".gitmodules", "submodule.sub.url", folder.path("nosuch")});
     repository.git({"add", ".gitmodules"});
@@ -233,7 +232,7 @@ TEST_F(RepositoryCommands, CloneWithoutSubmodulesAsksForNone) {
     EXPECT_FALSE(isHere("z"));
 }
 
-TEST_F(RepositoryCommands, CloneLeavesAFolderThatWasThere) {
+TEST_F(RepositoryCommands, CloneKeepsAnExistingFolder) {
     fs::create_directory(folder.path("empty"));
     folder.write("full/mine", "mine");
     expectFailed(here({"clone", "nosuch", "empty"}), HasSubstr("nosuch"));
@@ -242,7 +241,7 @@ TEST_F(RepositoryCommands, CloneLeavesAFolderThatWasThere) {
     EXPECT_EQ(folder.read("full/mine"), "mine");
 }
 
-TEST_F(RepositoryCommands, CloneIntoAFileIsTold) {
+TEST_F(RepositoryCommands, CloneReportsThatTheDestinationIsAFile) {
     folder.write("file", "mine");
     expectFailed(here({"clone", repository.path(), "file"}), HasSubstr(folder.path("file")));
     expectFailed(
@@ -251,7 +250,7 @@ TEST_F(RepositoryCommands, CloneIntoAFileIsTold) {
     EXPECT_EQ(folder.read("file"), "mine");
 }
 
-TEST_F(RepositoryCommands, CloneRefusesValuesLikeOptions) {
+TEST_F(RepositoryCommands, CloneRefusesValuesThatLookLikeOptions) {
     expectFailed(here({"clone", "--", "--upload-pack=x", "y"}),
                  StartsWith("nebsc: '--upload-pack=x' begins with '-'"), 2);
     expectFailed(here({"clone", "--branch=-x", "y", "z"}), HasSubstr("'-x' begins with"), 2);
@@ -259,7 +258,7 @@ TEST_F(RepositoryCommands, CloneRefusesValuesLikeOptions) {
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST_F(RepositoryCommands, CloneWithJSONPrintsTheOutcomeAlone) {
+TEST_F(RepositoryCommands, CloneWithJSONPrintsOnlyTheOutcome) {
     const NebscOutcome outcome = here({"clone", "--json", repository.path(), "x"});
     EXPECT_EQ(outcome.json()["command"]["arguments"],
               JSON({"clone", "--recursive", "-q", repository.path(), folder.path("x")}));
@@ -267,16 +266,16 @@ TEST_F(RepositoryCommands, CloneWithJSONPrintsTheOutcomeAlone) {
     EXPECT_EQ(outcome.exitStatus, 0);
 }
 
-// ---- a clone that takes long ------------------------------------------------------------------
+// ---- an interrupted clone ---------------------------------------------------------------------
 
 class LongClone : public RepositoryCommands {
 protected:
     TemporaryFolder marks;
-    /// A git that has begun to clone, tells its process, and hangs.
+    /// A git that creates the clone's folder, writes its process id, and hangs.
     StandInGit git{
         "", "echo half > done; sleep 3600 & echo $$ $! > '" + marks.path("started") + "'; wait"};
 
-    /// The processes of the git that hangs.
+    /// Returns the processes of the hanging git.
     [[nodiscard]] std::vector<pid_t> awaitStart() const {
         std::string text;
         while (!text.ends_with('\n')) {
@@ -296,7 +295,7 @@ protected:
     }
 };
 
-TEST_F(LongClone, ShowsOnATerminalThatItIsAliveAndEndsWithCtrlC) {
+TEST_F(LongClone, ShowsProgressOnATerminalAndEndsWithCtrlC) {
     Nebsc program(
         {"clone", "https://example.org/demo.git", "on/the/way"},
         {.folder = folder.path(), .variables = {git.path()}, .hasTerminalForErrors = true});
@@ -311,7 +310,7 @@ TEST_F(LongClone, ShowsOnATerminalThatItIsAliveAndEndsWithCtrlC) {
     expectNothingLeft(pids);
 }
 
-TEST_F(LongClone, ARequestEndsInTheSameWay) {
+TEST_F(LongClone, ARequestEndsWithCtrlCToo) {
     Nebsc program({"request"}, {.folder = folder.path(),
                                 .input = JSON({{"type", NEBSourceControlRequestClone},
                                                {"sourceTree", {{"location", "/x"}}},

@@ -22,9 +22,9 @@ using testing::ElementsAre;
 
 // ---- formats ----------------------------------------------------------------------------------
 
-TEST(Format, FillsItsPlacesInOrder) {
+TEST(Format, ReplacesItsSpecifiersInOrder) {
     EXPECT_EQ(formattedText("%s is \"%@\".", {"a", "b"}), "a is \"b\".");
-    EXPECT_EQ(formattedText("%@", {"%@ %s"}), "%@ %s") << "an argument is no format";
+    EXPECT_EQ(formattedText("%@", {"%@ %s"}), "%@ %s") << "an argument is not a format";
     EXPECT_EQ(formattedText("%@ and %@", {"a"}), "a and (null)");
     EXPECT_EQ(formattedText("none", {"a"}), "none");
     EXPECT_EQ(formattedText("100% %d %", {}), "100% %d %");
@@ -43,7 +43,7 @@ protected:
     std::vector<LOMAssertionReport> reports;
 };
 
-TEST_F(AssertionReports, ThePlainShapeHoldsTheConditionTwice) {
+TEST_F(AssertionReports, ThePlainFormHasTheConditionTwice) {
     _LOMAssertionFailureHandler("object", "command", "-[A b]", "Classes/A", 7,
                                 LOMAssertionFailedFormat, {"a > b"});
     ASSERT_EQ(reports.size(), 1U);
@@ -56,14 +56,14 @@ TEST_F(AssertionReports, ThePlainShapeHoldsTheConditionTwice) {
     EXPECT_EQ(reports[0].condition, "a > b");
 }
 
-TEST_F(AssertionReports, HoldNoPasswordOfAURL) {
+TEST_F(AssertionReports, HaveNoPasswordOfAURL) {
     _LOMAssertionFailureHandler({}, {}, "-[A b]", "Classes/A", 8, "it is %s",
                                 {"http://ann:secret@host", "condition"});
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_EQ(reports[0].message, "it is http://ann:<redacted>@host");
 }
 
-TEST_F(AssertionReports, ATypedShapeHasTheConditionBehindItsArguments) {
+TEST_F(AssertionReports, AnotherFormHasTheConditionAfterItsArguments) {
     _LOMAssertionFailureHandler({}, {}, "-[A b]", "Classes/A", 8, "%s should be %@",
                                 {"x", "y", std::string(LOMAssertionFailedFormat), "x == y"});
     ASSERT_EQ(reports.size(), 1U);
@@ -71,7 +71,7 @@ TEST_F(AssertionReports, ATypedShapeHasTheConditionBehindItsArguments) {
     EXPECT_EQ(reports[0].condition, "x == y");
 }
 
-TEST_F(AssertionReports, TheMethodsNameTellsTheObjectAndTheCommand) {
+TEST_F(AssertionReports, TheMethodNameGivesTheObjectAndTheCommand) {
     LOMReportFailedAssertion("-[NSData(GitUtilities) split:by:]", "Classes/A", 1,
                              LOMAssertionFailedFormat, {"c"});
     LOMReportFailedAssertion("odd", "Classes/A", 1, LOMAssertionFailedFormat, {"c"});
@@ -85,7 +85,7 @@ TEST_F(AssertionReports, TheMethodsNameTellsTheObjectAndTheCommand) {
     EXPECT_EQ(reports[2].object, "<>");
 }
 
-TEST(AssertionReport, GoesToStandardErrorAsOneLineUnlessTheHostSaysOtherwise) {
+TEST(AssertionReport, IsOneLineOnStandardErrorByDefault) {
     testing::internal::CaptureStderr();
     _LOMAssertionFailureHandler({}, {}, "-[A b]", "Classes/A", 9, LOMAssertionFailedFormat, {"c"});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "-[A b]: Classes/A:9: Assertion failed: c\n");
@@ -93,7 +93,7 @@ TEST(AssertionReport, GoesToStandardErrorAsOneLineUnlessTheHostSaysOtherwise) {
 
 // ---- the log ----------------------------------------------------------------------------------
 
-TEST(LogAspect, IsOffAtTheBeginning) {
+TEST(LogAspect, IsInitiallyOff) {
     LOMLogAspect aspect("subject");
     std::vector<std::string> messages;
     aspect.setSink([&messages](std::string_view message) { messages.emplace_back(message); });
@@ -105,7 +105,7 @@ TEST(LogAspect, IsOffAtTheBeginning) {
     EXPECT_THAT(messages, ElementsAre("heard: x"));
 }
 
-TEST(LogAspect, WritesToStandardErrorUnlessTheHostSaysOtherwise) {
+TEST(LogAspect, WritesToStandardErrorByDefault) {
     LOMLogAspect aspect("subject");
     aspect.logLevel = 1;
     testing::internal::CaptureStderr();
@@ -115,7 +115,7 @@ TEST(LogAspect, WritesToStandardErrorUnlessTheHostSaysOtherwise) {
 
 // ---- paths ------------------------------------------------------------------------------------
 
-TEST(FilePath, TellsWhatIsThere) {
+TEST(FilePath, ReportsWhatExists) {
     const TemporaryFolder folder;
     folder.write("file", "x");
     std::filesystem::create_symlink("nowhere", folder.path("dangling"));
@@ -134,7 +134,7 @@ TEST(FilePath, TellsWhatIsThere) {
     EXPECT_FALSE(LOMFilePath::filePathForPathString(folder.path("missing")).existsInFileSystem());
 }
 
-TEST(FilePath, KeepsItsString) {
+TEST(FilePath, PreservesItsText) {
     const LOMFilePath path = LOMFilePath::filePathForPathString("/a/b.c");
     EXPECT_EQ(path.pathString(), "/a/b.c");
     EXPECT_EQ(path.lastPathComponent(), "b.c");
@@ -158,7 +158,7 @@ private:
     std::string _path;
 };
 
-TEST_F(DeveloperPaths, TheFirstFolderOfThePathWithAnExecutableGitIsPreferred) {
+TEST_F(DeveloperPaths, TheFirstFolderInPATHWithAnExecutableGitIsUsed) {
     const TemporaryFolder folder;
     folder.write("text/git", "no program");
     std::filesystem::create_directories(folder.path("folder/git"));
@@ -172,7 +172,7 @@ TEST_F(DeveloperPaths, TheFirstFolderOfThePathWithAnExecutableGitIsPreferred) {
     EXPECT_EQ(preferred(), folder.path("first"));
 }
 
-TEST_F(DeveloperPaths, AFolderThatDependsOnWhereTheHostIsDoesNotCount) {
+TEST_F(DeveloperPaths, RelativeFoldersInPATHAreIgnored) {
     const TemporaryFolder folder;
     folder.writeProgram("git", "#!/bin/sh\n");
     folder.writeProgram("safe/git", "#!/bin/sh\n");
@@ -184,7 +184,7 @@ TEST_F(DeveloperPaths, AFolderThatDependsOnWhereTheHostIsDoesNotCount) {
     EXPECT_EQ(found, folder.path("safe"));
 }
 
-TEST_F(DeveloperPaths, WithoutGitTheUsualFolderIsNamed) {
+TEST_F(DeveloperPaths, WithoutGitTheUsualFolderIsUsed) {
     for (const char* path : {"", "/no/such", ":", "relative"}) {
         ::setenv("PATH", path, 1);
         EXPECT_EQ(preferred(), "/usr/bin") << path;
@@ -193,7 +193,7 @@ TEST_F(DeveloperPaths, WithoutGitTheUsualFolderIsNamed) {
     EXPECT_EQ(preferred(), "/usr/bin");
 }
 
-TEST_F(DeveloperPaths, TheHostMaySetAnother) {
+TEST_F(DeveloperPaths, TheHostMaySetAFolder) {
     LOMDeveloperPaths::defaultPaths().setPreferredBinaryDirectory(
         LOMFilePath::filePathForPathString("/opt/host/bin"));
     EXPECT_EQ(preferred(), "/opt/host/bin");

@@ -1,4 +1,4 @@
-// Texts without the passwords that URLs hold.
+// Redaction of the passwords of URLs.
 
 #include "LOMFoundation/LOMPasswordRedaction.h"
 
@@ -7,45 +7,48 @@
 namespace neb {
 namespace {
 
-struct Shown {
+struct Redaction {
     std::string text, shown;
 };
 
-class WithPasswords : public testing::TestWithParam<Shown> {};
+class PasswordsInText : public testing::TestWithParam<Redaction> {};
 
-TEST_P(WithPasswords, ShowsNoneAndAllElse) {
+TEST_P(PasswordsInText, AreRedactedAndNothingElseChanges) {
     EXPECT_EQ(textWithoutPasswords(GetParam().text), GetParam().shown);
-    EXPECT_EQ(textWithoutPasswords(GetParam().shown), GetParam().shown) << "not shown again";
+    EXPECT_EQ(textWithoutPasswords(GetParam().shown), GetParam().shown)
+        << "a redacted text does not change";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, WithPasswords,
+    Texts, PasswordsInText,
     testing::Values(
-        Shown{"https://ann:secret@host/x.git", "https://ann:<redacted>@host/x.git"},
-        Shown{"fatal: unable to access 'https://ann:se:cr@t@host:80/x/': no\n",
-              "fatal: unable to access 'https://ann:<redacted>@host:80/x/': no\n"},
-        Shown{"https://:secret@host", "https://:<redacted>@host"},
-        Shown{"two: a://b:1@c d://e:2@f", "two: a://b:<redacted>@c d://e:<redacted>@f"},
-        Shown{"svn+ssh://ann:s'ecr\"et@host", "svn+ssh://ann:<redacted>@host"},
-        Shown{"https://ann:se/cret@host/x", "https://ann:<redacted>@host/x"},
-        Shown{"https://ann:se cret@host/x\nann@host", "https://ann:<redacted>@host/x\nann@host"},
-        Shown{"https://ann:12/34x@host:80/x", "https://ann:12/34x@host:80/x"},
-        Shown{"progress https://a:b@c\rprogress https://a:b@d\r",
-              "progress https://a:<redacted>@c\rprogress https://a:<redacted>@d\r"},
-        Shown{"https://ghp_0123456789abcdefghij@host/x", "https://<redacted>@host/x"},
-        Shown{"https://ghp_0123456789abcdefghij:x-oauth-basic@host/x",
-              "https://<redacted>:<redacted>@host/x"},
-        Shown{"ann:secret@host: Permission denied (publickey,password).\n",
-              "ann:<redacted>@host: Permission denied (publickey,password).\n"},
-        Shown{"fatal: unable to look up ann:se/cret@host:1 (port 9418) (Name or service not known)",
-              "fatal: unable to look up ann:<redacted>@host:1 (port 9418) (Name or service not "
-              "known)"},
-        Shown{"ssh: Could not resolve hostname ann:secret@host: no",
-              "ssh: Could not resolve hostname ann:<redacted>@host: no"}));
+        Redaction{"https://ann:secret@host/x.git", "https://ann:<redacted>@host/x.git"},
+        Redaction{"fatal: unable to access 'https://ann:se:cr@t@host:80/x/': no\n",
+                  "fatal: unable to access 'https://ann:<redacted>@host:80/x/': no\n"},
+        Redaction{"https://:secret@host", "https://:<redacted>@host"},
+        Redaction{"two: a://b:1@c d://e:2@f", "two: a://b:<redacted>@c d://e:<redacted>@f"},
+        Redaction{"svn+ssh://ann:s'ecr\"et@host", "svn+ssh://ann:<redacted>@host"},
+        Redaction{"https://ann:se/cret@host/x", "https://ann:<redacted>@host/x"},
+        Redaction{"https://ann:se cret@host/x\nann@host",
+                  "https://ann:<redacted>@host/x\nann@host"},
+        Redaction{"https://ann:12/34x@host:80/x", "https://ann:12/34x@host:80/x"},
+        Redaction{"progress https://a:b@c\rprogress https://a:b@d\r",
+                  "progress https://a:<redacted>@c\rprogress https://a:<redacted>@d\r"},
+        Redaction{"https://ghp_0123456789abcdefghij@host/x", "https://<redacted>@host/x"},
+        Redaction{"https://ghp_0123456789abcdefghij:x-oauth-basic@host/x",
+                  "https://<redacted>:<redacted>@host/x"},
+        Redaction{"ann:secret@host: Permission denied (publickey,password).\n",
+                  "ann:<redacted>@host: Permission denied (publickey,password).\n"},
+        Redaction{
+            "fatal: unable to look up ann:se/cret@host:1 (port 9418) (Name or service not known)",
+            "fatal: unable to look up ann:<redacted>@host:1 (port 9418) (Name or service not "
+            "known)"},
+        Redaction{"ssh: Could not resolve hostname ann:secret@host: no",
+                  "ssh: Could not resolve hostname ann:<redacted>@host: no"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    TextsWithoutAny, WithPasswords, testing::ValuesIn([] {
-        std::vector<Shown> unchanged;
+    TextsWithoutAny, PasswordsInText, testing::ValuesIn([] {
+        std::vector<Redaction> unchanged;
         for (const char* text :
              {"", "\n", "no URL: a@b, c:d@e", "https://ann@host/x.git", "https://ann:@host/x",
               "http://127.0.0.1:8080/x@2", "http://host:8080' of ann@host", "http://[::1]:80/x@2",
@@ -58,14 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         return unchanged;
     }()));
 
-TEST(Passwords, AreLookedForInLinearTime) {
+TEST(Passwords, AreRedactedInLinearTime) {
     constexpr std::size_t count = 200000;
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
         text += "a://b:c";
     }
     EXPECT_EQ(textWithoutPasswords(text), text);
-    EXPECT_EQ(textWithoutPasswords("@" + text), "@" + text) << "nor is an early @ one of theirs";
+    EXPECT_EQ(textWithoutPasswords("@" + text), "@" + text) << "an @ before the URLs";
     EXPECT_EQ(textWithoutPasswords(text + "@"), "a://b:<redacted>@");
 }
 

@@ -29,9 +29,9 @@ using testing::HasSubstr;
 
 class TaskOperation : public test::HygienicTest {};
 
-// ---- the order of things ----------------------------------------------------------------------
+// ---- parsing and translating ------------------------------------------------------------------
 
-TEST_F(TaskOperation, ParsesFirstAndTranslatesWhatIsLeftThen) {
+TEST_F(TaskOperation, ParsesFirstAndThenTranslatesTheErrorText) {
     auto operation = script("echo out; echo err >&2; exit 1");
     std::vector<std::string> order;
     operation->parse = [&] {
@@ -51,7 +51,7 @@ TEST_F(TaskOperation, ParsesFirstAndTranslatesWhatIsLeftThen) {
     EXPECT_EQ(operation->terminationStatus()->exitStatus(), 1);
 }
 
-TEST_F(TaskOperation, AnErrorTellsHowTheChildEndedAndWhatItsWordsHold) {
+TEST_F(TaskOperation, AnErrorHasTheStatusAndTheDetailsOfTheText) {
     auto operation = script(
         "printf '%s\\n' 'hint: Settle' 'hint: them.' 'remote: No.  ' "
         "'error: Merging is not possible because you have unmerged files.' >&2; "
@@ -70,7 +70,7 @@ TEST_F(TaskOperation, AnErrorTellsHowTheChildEndedAndWhatItsWordsHold) {
         NEBSourceControlErrorClassNamed(NEBSourceControlConflictUnresolvedErrorClass)->advice);
 }
 
-TEST_F(TaskOperation, AnErrorHoldsNoPasswordInAnyOfItsTexts) {
+TEST_F(TaskOperation, AnErrorHasNoPasswordInAnyText) {
     auto operation = script(
         "for mark in hint: remote: fatal:; do echo \"$mark http://ann:secret@host/x.git\" >&2; "
         "done; "
@@ -88,7 +88,7 @@ TEST_F(TaskOperation, AnErrorHoldsNoPasswordInAnyOfItsTexts) {
         << "what the child wrote is the operation's own";
 }
 
-TEST_F(TaskOperation, ContentOfAGitThatDiedTellsNothingOfWhy) {
+TEST_F(TaskOperation, TheOutputOfAFailedGitIsNotTheReason) {
     auto log = script("echo 'Explain nothing to commit'; echo 'fatal: odd' >&2; exit 128");
     log->start();
     EXPECT_THAT(log->error(), HasErrorClass(NEBSourceControlUnknownErrorClass));
@@ -97,7 +97,7 @@ TEST_F(TaskOperation, ContentOfAGitThatDiedTellsNothingOfWhy) {
     EXPECT_THAT(commit->error(), HasErrorClass(NEBSourceControlNothingToCommitErrorClass));
 }
 
-TEST_F(TaskOperation, AnErrorOfAnotherTableKeepsItsTextsAndHasAllElse) {
+TEST_F(TaskOperation, AnErrorOfThePlugInKeepsItsTextsAndGetsTheDetails) {
     auto operation =
         script("printf '%s\\n' 'hint: Try.' 'error: open(\"a\"): Permission denied' >&2; exit 1");
     operation->translate = [](const std::string&) {
@@ -115,7 +115,7 @@ TEST_F(TaskOperation, AnErrorOfAnotherTableKeepsItsTextsAndHasAllElse) {
     EXPECT_THAT(error->files, ElementsAre("a"));
 }
 
-TEST_F(TaskOperation, AnErrorTellsTheSignalAndNothingWhereNoChildRan) {
+TEST_F(TaskOperation, AnErrorHasTheSignalIfAChildRan) {
     auto killed = script("echo fatal: x >&2; kill -9 $$");
     killed->start();
     EXPECT_EQ(killed->error()->terminationStatus->signalNumber(), SIGKILL);
@@ -125,7 +125,7 @@ TEST_F(TaskOperation, AnErrorTellsTheSignalAndNothingWhereNoChildRan) {
     EXPECT_FALSE(missing->error()->terminationStatus.has_value());
 }
 
-TEST_F(TaskOperation, DataIsPresentThoughEmpty) {
+TEST_F(TaskOperation, DataIsPresentAlsoWhenEmpty) {
     auto operation = script("true");
     EXPECT_EQ(operation->data(), std::nullopt);
     operation->start();
@@ -136,7 +136,7 @@ TEST_F(TaskOperation, DataIsPresentThoughEmpty) {
     EXPECT_THAT(operation->messages, ElementsAre()) << "an empty text is not translated";
 }
 
-TEST_F(TaskOperation, ATextThatParseDataClearsIsNoErrorOfASuccess) {
+TEST_F(TaskOperation, AClearedErrorTextIsNotAnErrorOfASuccess) {
     auto operation = script("echo harmless >&2");
     operation->parse = [&] { operation->setErrorData(std::nullopt); };
     operation->start();
@@ -144,14 +144,14 @@ TEST_F(TaskOperation, ATextThatParseDataClearsIsNoErrorOfASuccess) {
     EXPECT_THAT(operation->messages, ElementsAre());
 }
 
-TEST_F(TaskOperation, TranslatesTheTextThatParseDataPutsInPlace) {
+TEST_F(TaskOperation, TranslatesTheErrorTextThatParseDataSets) {
     auto operation = script("echo one >&2; exit 1");
     operation->parse = [&] { operation->setErrorData("fatal: two\n"); };
     operation->start();
     EXPECT_THAT(operation->error(), IsSourceControlError(-1, "fatal: two"));
 }
 
-TEST_F(TaskOperation, ATranslatedErrorTakesThePlaceOfParseDatas) {
+TEST_F(TaskOperation, ATranslatedErrorReplacesTheErrorOfParseData) {
     auto operation = script("echo fatal: x >&2; exit 1");
     operation->parse = [&] {
         operation->setError(NEBSourceControlError::withDescription(-34, "up to date"));
@@ -162,7 +162,7 @@ TEST_F(TaskOperation, ATranslatedErrorTakesThePlaceOfParseDatas) {
 
 // ---- the default translation ------------------------------------------------------------------
 
-TEST_F(TaskOperation, WithoutARunEveryTextIsAnErrorAndNoTextIsNone) {
+TEST_F(TaskOperation, WithoutARunOnlyATextIsAnError) {
     auto operation = script("");
     EXPECT_THAT(operation->errorFromErrorMessage("some words"),
                 IsSourceControlError(-1, "some words"));
@@ -171,7 +171,7 @@ TEST_F(TaskOperation, WithoutARunEveryTextIsAnErrorAndNoTextIsNone) {
               std::nullopt);
 }
 
-TEST_F(TaskOperation, TheClassIsTheTrueOneWhicheverTableMadeTheError) {
+TEST_F(TaskOperation, TheClassDoesNotDependOnTheTableOfTheError) {
     auto operation = script(
         "echo \"fatal: Unable to create '/r/.git/index.lock': Permission denied\" "
         ">&2; exit 128");
@@ -187,7 +187,7 @@ TEST_F(TaskOperation, TheClassIsTheTrueOneWhicheverTableMadeTheError) {
 
 // ---- cancelling -------------------------------------------------------------------------------
 
-TEST_F(TaskOperation, CancelledBeforeItBeginsRunsNothing) {
+TEST_F(TaskOperation, RunsNothingAfterItWasCancelled) {
     const TemporaryFolder folder;
     auto operation = script("touch " + folder.path("ran"));
     operation->setCommandLog(std::make_shared<NEBSourceControlCommandLog>());
@@ -200,7 +200,7 @@ TEST_F(TaskOperation, CancelledBeforeItBeginsRunsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("ran")));
 }
 
-TEST_F(TaskOperation, CancelledWhileItRunsEndsWithNothingLeft) {
+TEST_F(TaskOperation, CancellingLeavesNothingBehind) {
     const TemporaryFolder folder;
     auto operation = script("sleep 1000 & echo $! > " + folder.path("pid.new") + "; mv " +
                             folder.path("pid.new") + " " + folder.path("pid") + "; wait");
@@ -218,7 +218,7 @@ TEST_F(TaskOperation, CancelledWhileItRunsEndsWithNothingLeft) {
 
 // ---- the children that ran --------------------------------------------------------------------
 
-TEST_F(TaskOperation, TellsWhatItWasBuiltToRunAndWhatRan) {
+TEST_F(TaskOperation, ReportsItsCommandAndWhatRan) {
     auto operation = script("exit 3");
     operation->setCurrentDirectoryPath("/");
     auto log = std::make_shared<NEBSourceControlCommandLog>();
@@ -241,7 +241,7 @@ TEST_F(TaskOperation, TellsWhatItWasBuiltToRunAndWhatRan) {
     EXPECT_GT(run.duration->count(), 0);
 }
 
-TEST_F(TaskOperation, AChildThatDidNotExitHasNoStatusAndOneThatNeverRanIsNotListed) {
+TEST_F(TaskOperation, AKilledChildHasNoStatusAndAnUnstartedOneIsNotListed) {
     auto log = std::make_shared<NEBSourceControlCommandLog>();
     auto killed = script("kill -9 $$");
     killed->setCommandLog(log);
@@ -255,7 +255,7 @@ TEST_F(TaskOperation, AChildThatDidNotExitHasNoStatusAndOneThatNeverRanIsNotList
     EXPECT_TRUE(log->runs()[0].duration.has_value());
 }
 
-// ---- the child's surroundings that depend on the request --------------------------------------
+// ---- the environment of the child -------------------------------------------------------------
 
 std::string environmentLineOf(const std::shared_ptr<NEBSourceControlRequest>& request,
                               const std::string& name, bool background = false) {
@@ -265,7 +265,7 @@ std::string environmentLineOf(const std::shared_ptr<NEBSourceControlRequest>& re
     return *_nebsc_stringFromData(operation.data());
 }
 
-TEST_F(TaskOperation, PatternsInNamesAreTakenLiterally) {
+TEST_F(TaskOperation, PatternsInNamesAreLiteral) {
     for (const char* name : {"/w/a*.c", "/w/a?.c", "/w/a[1].c", "/w/a\\.c", ":a", "/w/:a"}) {
         auto request = requestFor(NEBSourceControlRequestRemove, std::nullopt);
         request->files = {NEBValue("/w/plain.c"), NEBValue(name)};
@@ -281,14 +281,14 @@ TEST_F(TaskOperation, PatternsInNamesAreTakenLiterally) {
     }
 }
 
-TEST_F(TaskOperation, OrdinaryNamesLeaveGitAsItIs) {
+TEST_F(TaskOperation, OrdinaryNamesDoNotChangeTheSettings) {
     auto request = requestFor(NEBSourceControlRequestRemove, std::nullopt);
     request->files = {NEBValue("/w/plain name.c"), NEBValue(5), NEBValue(), NEBValue("")};
     request->destination = "topic/a-b.c";
     EXPECT_EQ(environmentLineOf(request, "GIT_LITERAL_PATHSPECS"), "");
 }
 
-TEST_F(TaskOperation, BackgroundWorkAloneTakesNoOptionalLocks) {
+TEST_F(TaskOperation, OnlyBackgroundWorkTakesNoOptionalLocks) {
     const auto request = requestFor(NEBSourceControlRequestStatus, std::nullopt);
     EXPECT_EQ(environmentLineOf(request, "GIT_OPTIONAL_LOCKS"), "");
     EXPECT_EQ(environmentLineOf(request, "GIT_OPTIONAL_LOCKS", true), "GIT_OPTIONAL_LOCKS=0");

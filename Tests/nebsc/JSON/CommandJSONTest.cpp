@@ -1,5 +1,5 @@
-// With --json, every command that failed prints an outcome that says why, also where it came to no
-// request, or where it failed by what it looked at beside its request.
+// With --json, each command that fails prints an outcome with the error, even if it made no request
+// or failed apart from its request.
 
 #include "NEBFoundation/NEBSourceControlRequestType.h"
 #include "Terminal/ErrorText.h"
@@ -10,9 +10,9 @@ namespace {
 
 using JSON = nlohmann::ordered_json;
 using testing::HasSubstr;
-using Words = std::vector<std::string>;
+using Arguments = std::vector<std::string>;
 
-std::vector<Words> callsOfAllCommands() {
+std::vector<Arguments> argumentsOfAllCommands() {
     return {
         {"status"},
         {"log"},
@@ -56,10 +56,10 @@ std::vector<Words> callsOfAllCommands() {
     };
 }
 
-std::string nameOf(const testing::TestParamInfo<Words>& info) {
+std::string nameOf(const testing::TestParamInfo<Arguments>& info) {
     std::string name;
-    for (const std::string& word : info.param) {
-        for (const char character : word) {
+    for (const std::string& argument : info.param) {
+        for (const char character : argument) {
             name += std::isalnum(static_cast<unsigned char>(character)) != 0 ? character : '_';
         }
         name += '_';
@@ -67,15 +67,15 @@ std::string nameOf(const testing::TestParamInfo<Words>& info) {
     return name;
 }
 
-class OutsideARepository : public testing::TestWithParam<Words> {};
+class OutsideARepository : public testing::TestWithParam<Arguments> {};
 
-TEST_P(OutsideARepository, AFailureIsAnOutcomeWithAnError) {
+TEST_P(OutsideARepository, PrintsAnOutcomeWithAnError) {
     const TemporaryFolder folder;
     folder.write("a.c", "int a;\n");
-    folder.write("-", "a file in the way\n");
-    Words words = GetParam();
-    words.emplace_back("--json");
-    const NebscOutcome outcome = runNebsc(words, {.folder = folder.path()});
+    folder.write("-", "a file that blocks the folder\n");
+    Arguments arguments = GetParam();
+    arguments.emplace_back("--json");
+    const NebscOutcome outcome = runNebsc(arguments, {.folder = folder.path()});
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_THAT(outcome.errors, HasSubstr("nebsc: "));
     const JSON json = outcome.json();
@@ -84,11 +84,12 @@ TEST_P(OutsideARepository, AFailureIsAnOutcomeWithAnError) {
     EXPECT_FALSE(std::filesystem::exists(folder.path(".gitignore")));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, OutsideARepository, testing::ValuesIn(callsOfAllCommands()), nameOf);
+INSTANTIATE_TEST_SUITE_P(All, OutsideARepository, testing::ValuesIn(argumentsOfAllCommands()),
+                         nameOf);
 
 class CommandJSON : public CommandTest {};
 
-TEST_F(CommandJSON, ARefusalInGitsWordsIsGitsError) {
+TEST_F(CommandJSON, HasTheErrorOfGit) {
     const TemporaryFolder outside;
     const NebscOutcome outcome = runNebsc({"log", "--json"}, {.folder = outside.path()});
     const JSON json = outcome.json();
@@ -99,7 +100,7 @@ TEST_F(CommandJSON, ARefusalInGitsWordsIsGitsError) {
     EXPECT_THAT(json["error"]["text"], HasSubstr("not a git repository"));
 }
 
-TEST_F(CommandJSON, ARefusalInOurWordsIsAnErrorOfItsClass) {
+TEST_F(CommandJSON, HasTheClassOfAnErrorOfNebsc) {
     repository.commitFile("a.c", "int a;\n");
     const NebscOutcome outcome = nebsc({"log", "nope", "--json"});
     const JSON json = outcome.json();
@@ -115,14 +116,14 @@ TEST_F(CommandJSON, ARefusalInOurWordsIsAnErrorOfItsClass) {
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
-struct ClassOfRefusal {
-    Words words;
+struct RefusalRow {
+    Arguments arguments;
     const char* errorClass;
 };
 
-/// In a repository with the commits of "main" and the unrelated "other", the files "a.c" (changed),
-/// "b.c" and "src/c.c", and the remote "origin".
-const ClassOfRefusal classesOfRefusals[] = {
+/// The repository has the unrelated branches "main" and "other", the files "a.c" (modified), "b.c"
+/// and "src/c.c", and the remote "origin".
+const RefusalRow refusalRows[] = {
     {{"log", "nope"}, "revision-unknown"},
     {{"log", "HEAD", "--", "/etc/nope"}, "path-outside"},
     {{"diff", "nope.c"}, "revision-unknown"},
@@ -155,7 +156,7 @@ const ClassOfRefusal classesOfRefusals[] = {
     {{"init"}, "destination-exists"},
 };
 
-TEST_F(CommandJSON, ARefusalHasTheClassOfTheSameFailureOfARequest) {
+TEST_F(CommandJSON, HasTheErrorClassesOfRequests) {
     for (const char* file : {"a.c", "b.c", "src/c.c"}) {
         repository.commitFile(file, "first\n");
     }
@@ -164,17 +165,17 @@ TEST_F(CommandJSON, ARefusalHasTheClassOfTheSameFailureOfARequest) {
     repository.git({"checkout", "--quiet", "main"});
     repository.git({"remote", "add", "origin", "nowhere"});
     repository.write("a.c", "second\n");
-    for (const ClassOfRefusal& row : classesOfRefusals) {
-        Words words = row.words;
-        words.insert(words.begin(), "--json");
-        const std::string shown = testing::PrintToString(words);
-        const NebscOutcome outcome = nebsc(words);
-        EXPECT_EQ(outcome.exitStatus, 1) << shown << outcome.errors;
-        EXPECT_EQ(outcome.json()["error"]["class"], row.errorClass) << shown << outcome.errors;
+    for (const RefusalRow& row : refusalRows) {
+        Arguments arguments = row.arguments;
+        arguments.insert(arguments.begin(), "--json");
+        const std::string label = testing::PrintToString(arguments);
+        const NebscOutcome outcome = nebsc(arguments);
+        EXPECT_EQ(outcome.exitStatus, 1) << label << outcome.errors;
+        EXPECT_EQ(outcome.json()["error"]["class"], row.errorClass) << label << outcome.errors;
     }
 }
 
-TEST_F(CommandJSON, FilesThatARefusalIsAboutAreListed) {
+TEST_F(CommandJSON, ListsTheFilesOfAnError) {
     repository.commitFile("a.c", "int a;\n");
     repository.write("a.c", "int b;\n");
     const NebscOutcome outcome = nebsc({"rm", "--json", "a.c"});
@@ -183,7 +184,7 @@ TEST_F(CommandJSON, FilesThatARefusalIsAboutAreListed) {
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
-TEST_F(CommandJSON, AFailureBehindTheRequestIsTheOutcomes) {
+TEST_F(CommandJSON, HasAFailureAfterTheRequestInItsOutcome) {
     repository.commitFile("a.c", "int a;\n");
     const NebscOutcome outcome = nebsc({"status", "--json", "nosuch"});
     const JSON json = outcome.json();
@@ -193,7 +194,7 @@ TEST_F(CommandJSON, AFailureBehindTheRequestIsTheOutcomes) {
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
-TEST_F(CommandJSON, ASilentFailureIsTold) {
+TEST_F(CommandJSON, ReportsASilentFailure) {
     const StandInGit git(repository.path(), "exit 3");
     const NebscOutcome outcome = nebsc({"status", "--json"}, git);
     EXPECT_EQ(outcome.json()["error"]["localizedDescription"],
@@ -201,11 +202,11 @@ TEST_F(CommandJSON, ASilentFailureIsTold) {
     EXPECT_EQ(outcome.exitStatus, 1);
 }
 
-TEST_F(CommandJSON, ACallThatCannotBeUnderstoodHasNoOutcome) {
+TEST_F(CommandJSON, PrintsNoOutcomeForInvalidArguments) {
     expectFailed(nebsc({"status", "--json", ""}), HasSubstr("a path is empty"), 2);
 }
 
-TEST_F(CommandJSON, ARefusalHoldsNoPassword) {
+TEST_F(CommandJSON, ContainsNoPasswords) {
     repository.commitFile("a.c", "int a;\n");
     const NebscOutcome outcome =
         nebsc({"update", "--json", "https://ann:secret@example.invalid/x", "main"});

@@ -1,4 +1,4 @@
-// `--trace`: which children run, for a person to read and to paste.
+// The option --trace.
 
 #include <sstream>
 
@@ -23,7 +23,7 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-/// The command of a line that tells of a start; empty for all others.
+/// Returns the command of a line that reports a start; empty for other lines.
 std::string commandIn(const std::string& line) {
     const std::size_t colon = line.find(": ");
     return line.starts_with("trace ") && line.find("/git ") != std::string::npos
@@ -36,7 +36,7 @@ protected:
     void SetUp() override { repository.commitFile("a b.c", "first\n"); }
 };
 
-TEST_F(TraceOption, TellsOfEachChildAsItStartsAndAsItEnds) {
+TEST_F(TraceOption, ReportsStartAndEndOfEachChild) {
     const NebscOutcome outcome = nebsc({"status", "--trace"});
     EXPECT_THAT(outcome.output, testing::StartsWith("No changes"));
     const std::vector<std::string> lines = linesOf(outcome.errors);
@@ -70,7 +70,7 @@ TEST_F(TraceOption, ALineCanBePastedIntoAShell) {
               repository.git({"log", "-1", "--format=%B", "HEAD~1"}));
 }
 
-TEST_F(TraceOption, TellsOfBothHalvesOfAPipelineAndOfCompositesChildren) {
+TEST_F(TraceOption, ReportsAllChildrenOfPipelinesAndCompositeOperations) {
     const std::string piped = nebsc({"export", "HEAD", "a b.c", "copy.c", "--trace"}).errors;
     EXPECT_THAT(piped, HasSubstr("/git archive"));
     EXPECT_THAT(piped, HasSubstr("/usr/bin/tar "));
@@ -80,13 +80,13 @@ TEST_F(TraceOption, TellsOfBothHalvesOfAPipelineAndOfCompositesChildren) {
     EXPECT_THAT(composite, HasSubstr("svn-remote"));
 }
 
-TEST_F(TraceOption, TellsHowAChildFailed) {
+TEST_F(TraceOption, ReportsHowAChildFailed) {
     EXPECT_THAT(nebsc({"log", "nosuch", "--trace"}).errors, HasSubstr(": exit status 1"));
     const StandInGit dying(repository.path(), "kill -9 $$");
     EXPECT_THAT(nebsc({"status", "--trace"}, dying).errors, HasSubstr(": signal 9 (Killed), "));
 }
 
-TEST_F(TraceOption, NoPasswordIsInIt) {
+TEST_F(TraceOption, ContainsNoPasswords) {
     const NebscOutcome outcome =
         nebsc({"remote", "add", "x", "https://me:secret@host/x", "--trace"});
     EXPECT_THAT(outcome.errors, HasSubstr("https://***@host/x"));
@@ -94,13 +94,13 @@ TEST_F(TraceOption, NoPasswordIsInIt) {
     EXPECT_EQ(repository.git({"config", "remote.x.url"}), "https://me:secret@host/x\n");
 }
 
-TEST_F(TraceOption, RequestsAndTheServerAreTracedToo) {
+TEST_F(TraceOption, WorksForRequestsAndTheServer) {
     const std::string request =
         R"({"type": 15, "sourceTree": {"location": ")" + repository.path() + "\"}}";
     const NebscOutcome outcome = runNebsc({"request", "--trace"}, {.input = request});
     EXPECT_EQ(outcome.json()["type"], NEBSourceControlRequestStatus);
     EXPECT_THAT(outcome.errors, testing::StartsWith("trace 1: cd " + repository.path()));
-    // A client that says good-bye once it has its answer.
+    // A client that shuts the server down after it has received the response.
     const TemporaryFolder files;
     const auto message = [&files](const char* name, const std::string& content) {
         return files.write(

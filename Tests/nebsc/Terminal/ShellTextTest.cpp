@@ -1,4 +1,4 @@
-// Text to paste into a shell: what it makes of it is what was meant.
+// Text to paste into a shell, checked with a real shell.
 
 #include "Terminal/ShellText.h"
 
@@ -9,7 +9,7 @@
 namespace neb::nebsc {
 namespace {
 
-TEST(ShellQuoted, LeavesPlainWordsAlone) {
+TEST(ShellQuoted, LeavesPlainArgumentsUnchanged) {
     EXPECT_EQ(shellQuoted("/usr/bin/git"), "/usr/bin/git");
     EXPECT_EQ(shellQuoted("--format-x@{1,2}"), "'--format-x@{1,2}'");
     EXPECT_EQ(shellQuoted("HEAD^"), "HEAD^");
@@ -17,13 +17,13 @@ TEST(ShellQuoted, LeavesPlainWordsAlone) {
     EXPECT_EQ(shellQuoted(""), "''");
 }
 
-TEST(ShellQuoted, DrivesNoTerminalAndStaysOnOneLine) {
+TEST(ShellQuoted, IsPrintableAndOnOneLine) {
     EXPECT_EQ(shellQuoted("a\nb"), "\"$(printf 'a\\012b')\"");
     EXPECT_EQ(shellQuoted("\x1b[2J").find('\x1b'), std::string::npos);
     EXPECT_EQ(shellQuoted("\u202e").find('\xE2'), std::string::npos);
 }
 
-TEST(ShellQuoted, IsReadByAShellAsItWas) {
+TEST(ShellQuoted, IsReadBackByAShell) {
     for (const std::string& text :
          {std::string("plain"), std::string(""), std::string("it's"), std::string("'"),
           std::string("$HOME `id` \"x\" \\ * ? [a] ~ ! # & ; | < > ( )"), std::string("a\nb"),
@@ -42,7 +42,7 @@ TEST(ShellQuoted, IsReadByAShellAsItWas) {
     }
 }
 
-TEST(WithoutSecrets, LeavesOutWhatMayBeSecret) {
+TEST(WithoutSecrets, ReplacesCredentials) {
     EXPECT_EQ(withoutSecrets("https://me:secret@host/x"), "https://***@host/x");
     EXPECT_EQ(withoutSecrets("HTTPS://token@host/x"), "HTTPS://***@host/x");
     EXPECT_EQ(withoutSecrets("ssh://me:secret@host:22/x"), "ssh://***@host:22/x");
@@ -53,7 +53,7 @@ TEST(WithoutSecrets, LeavesOutWhatMayBeSecret) {
     EXPECT_EQ(withoutSecrets("https://ghp_0123456789abcdefghij@host/x"), "https://***@host/x");
 }
 
-TEST(WithoutSecrets, LeavesTheRestAlone) {
+TEST(WithoutSecrets, LeavesOtherTextUnchanged) {
     for (const char* text : {"", "ssh://git@host/x", "git@host:x", "https://host/a@b", "://",
                              "a:b@c", "https://host/?q=a:b@c", "file:///a:b@c"}) {
         EXPECT_EQ(withoutSecrets(text), text);

@@ -2,11 +2,10 @@
 
 #include "CommandLine/UsageError.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "CommandLine/CommandLineParser.h"
-#include "CommandLine/GitNames.h"
+#include "CommandLine/CommandSynonyms.h"
 #include "Commands/Commands.h"
 #include "nebsc/CommandTest.h"
 
@@ -18,9 +17,7 @@ std::string errorsOf(const std::vector<std::string>& arguments) {
     const NebscOutcome outcome = runNebsc(arguments);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.exitStatus, 2);
-    std::string errors = outcome.errors;
-    std::replace(errors.begin(), errors.end(), '"', '\'');
-    return errors;
+    return outcome.errors;
 }
 
 struct Row {
@@ -92,6 +89,88 @@ TEST(UsageError, NamesTheArgument) {
     }
 }
 
+TEST(UsageError, AfterHelpIsAMistakeToo) {
+    for (const Row& row : {Row{{"help", "--bogus"}, "unknown option '--bogus'", ""},
+                           Row{{"help", "log", "--bogus"}, "unknown option '--bogus'", " log"},
+                           Row{{"help", "types", "x"}, "unexpected argument 'x'", " types"},
+                           Row{{"branch", "help", "nosuch"},
+                               "'nosuch' is not a command of 'nebsc branch'",
+                               " branch"}}) {
+        expectMessage(row);
+    }
+}
+
+// ---- found by the commands, in the same form ----------------------------------------------------
+
+void expectMessages(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        expectMessage(row);
+        Row withJSON = row;
+        withJSON.arguments.insert(withJSON.arguments.begin(), "--json");
+        expectMessage(withJSON);
+    }
+}
+
+TEST_F(CommandTest, ArgumentsThatAreInvalidTogetherAreAUsageError) {
+    repository.commitFile("a.c", "a");
+    for (Row& row : std::vector<Row>{
+             {{"blame"}, "missing argument 'FILE'", " blame"},
+             {{"blame", ""}, "argument 'REVISION' must not be empty", " blame"},
+             {{"log", ""}, "argument 'REVISION' must not be empty", " log"},
+             {{"log", "HEAD", "HEAD"},
+              "expected at most one revision or range; for two revisions write A..B or A...B",
+              " log"},
+             {{"diff", "HEAD", "HEAD", "HEAD"},
+              "too many arguments: expected at most two revisions",
+              " diff"},
+             {{"log", "--", "a.c", "b.c"}, "too many arguments: expected at most one file", " log"},
+             {{"log", "--branch", "main", "HEAD"},
+              "option '--branch' cannot be combined with a revision",
+              " log"},
+             {{"diff", "--common-ancestor"},
+              "option '--common-ancestor' requires two revisions",
+              " diff"},
+             {{"add"}, "expected either FILE or --all", " add"},
+             {{"add", "--all", "a.c"}, "expected either FILE or --all", " add"},
+             {{"fetch"}, "expected REMOTE or --svn", " fetch"},
+             {{"push", "x"}, "expected REMOTE and LOCAL:DEST, or --svn", " push"},
+             {{"update", "x"},
+              "expected REMOTE and BRANCH, neither of them, or --svn with at most REF",
+              " update"},
+             {{"clone", "/"},
+              "'/' does not contain a name for the folder of the clone; use 'nebsc clone URL DIR'",
+              " clone"}}) {
+        row.arguments.insert(row.arguments.begin(), {"-C", repository.path()});
+        expectMessages({row});
+    }
+}
+
+TEST_F(CommandTest, AnInvalidValueIsAUsageError) {
+    for (Row& row : std::vector<Row>{
+             {{"log", "-n", "x"},
+              "invalid value 'x' for option '--limit'; expected a number of commits",
+              " log"},
+             {{"log", "--branch="}, "option '--branch' must not be empty", " log"},
+             {{"checkout", ""}, "argument 'BRANCH' must not be empty", " checkout"},
+             {{"rm", "a", ""}, "argument 'FILE' must not be empty", " rm"},
+             {{"checkout", "--", "-x"},
+              "'-x' begins with '-' and is refused, because git would take it for an option",
+              " checkout"},
+             {{"push", "x", ":y"},
+              "invalid value ':y' for argument 'BRANCHES'; expected LOCAL:DEST",
+              " push"},
+             {{"init", "file:///x"},
+              "invalid value 'file:///x' for argument 'DIR'; expected a folder, not a URL",
+              " init"},
+             {{"branch", "track", "x", "y"},
+              "invalid value 'y' for argument 'REMOTE/BRANCH'; expected a remote and its branch, "
+              "such as origin/main",
+              " branch track"}}) {
+        row.arguments.insert(row.arguments.begin(), {"-C", repository.path()});
+        expectMessages({row});
+    }
+}
+
 TEST(UsageError, ShowsNoPassword) {
     EXPECT_EQ(errorsOf({"types", "https://u:secret@example.org/x"}).find("secret"),
               std::string::npos);
@@ -106,6 +185,12 @@ TEST(UsageError, NamesTheCounterpartOfAGitCommand) {
           Row{{"remote", "remove", "origin"},
               "'remove' is not a command of 'nebsc remote'; use 'nebsc remote rm'",
               " remote"},
+          Row{{"ci"}, "'ci' is not a command; use 'nebsc commit'", ""},
+          Row{{"co", "main"}, "'co' is not a command; use 'nebsc checkout'", ""},
+          Row{{"remove", "a.c"}, "'remove' is not a command; use 'nebsc rm'", ""},
+          Row{{"branch", "checkout", "x"},
+              "'checkout' is not a command of 'nebsc branch'; use 'nebsc checkout'",
+              " branch"},
           Row{{"stash"}, "'stash' is not a command", ""},
           Row{{"rebase"}, "'rebase' is not a command", ""}}) {
         expectMessage(row);
@@ -117,16 +202,16 @@ std::vector<std::string> splitAtBlanks(std::string_view text) {
     return {std::istream_iterator<std::string>(stream), {}};
 }
 
-TEST(GitNames, EachRowNamesACommandThatExists) {
-    for (const nebsc::GitName& row : nebsc::gitNames()) {
+TEST(CommandSynonyms, EachRowNamesACommandThatExists) {
+    for (const nebsc::CommandSynonym& row : nebsc::commandSynonyms()) {
         std::vector<std::string> arguments = splitAtBlanks(row.name);
         arguments.emplace_back("--version");  // requires nothing else
         EXPECT_TRUE(std::holds_alternative<nebsc::ParsedCommandLine>(
             nebsc::parseCommandLine(arguments, nebsc::allCommands())))
             << row.name;
         EXPECT_TRUE(std::holds_alternative<nebsc::UsageError>(
-            nebsc::parseCommandLine(splitAtBlanks(row.nameInGit), nebsc::allCommands())))
-            << row.nameInGit;
+            nebsc::parseCommandLine(splitAtBlanks(row.synonym), nebsc::allCommands())))
+            << row.synonym;
     }
 }
 

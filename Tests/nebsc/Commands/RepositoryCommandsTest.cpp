@@ -55,9 +55,11 @@ TEST_F(RepositoryCommands, InitCreatesABareRepository) {
 }
 
 TEST_F(RepositoryCommands, InitRefusesAURL) {
-    expectFailed(here({"init", "https://ann:secret@example.invalid/x"}),
-                 "nebsc: 'https://ann:<redacted>@example.invalid/x' is a URL; expected a folder\n",
-                 2);
+    expectFailed(
+        here({"init", "https://ann:secret@example.invalid/x"}),
+        HasSubstr("invalid value 'https://ann:<redacted>@example.invalid/x' for argument 'DIR'; "
+                  "expected a folder, not a URL\n"),
+        2);
     EXPECT_FALSE(isHere("https:"));
 }
 
@@ -125,9 +127,12 @@ TEST_F(RepositoryCommands, InitRemovesItsFolderAfterAFailure) {
 
 TEST_F(RepositoryCommands, InitReportsThatAFolderCannotBeCreated) {
     folder.write("file", "");
-    expectFailed(here({"init", "file/demo"}), "nebsc: the folder '" + folder.path("file/demo") +
-                                                  "' could not be made: Not a directory\n");
-    expectFailed(here({"init", "file"}), HasSubstr("\"" + folder.path("file") + "\""));
+    for (const char* name : {"file", "file/demo"}) {
+        expectFailed(here({"init", name}),
+                     "nebsc: '" + folder.path("file") +
+                         "' exists and is not a folder; nothing was changed\n"
+                         "Choose another folder, or move the existing file away.\n");
+    }
     expectFailed(here({"init", "a", "b"}), HasSubstr("b"), 2);
     expectFailed(here({"init", ""}), HasSubstr("argument 'DIR' must not be empty"), 2);
 }

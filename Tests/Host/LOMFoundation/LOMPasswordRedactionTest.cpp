@@ -61,6 +61,39 @@ INSTANTIATE_TEST_SUITE_P(
         return unchanged;
     }()));
 
+INSTANTIATE_TEST_SUITE_P(
+    MistypedURLs, PasswordsInText,
+    testing::Values(
+        Redaction{"'https:/ann:secret@host/x'", "'https:/ann:<redacted>@host/x'"},
+        Redaction{"https:ann:secret@host", "https:ann:<redacted>@host"},
+        Redaction{"https:///ann:secret@host", "https:///ann:<redacted>@host"},
+        Redaction{"https:\\\\ann:secret@host", "https:\\\\ann:<redacted>@host"},
+        Redaction{"HTTPS://ann:secret@host HttpS:/ann:secret@host",
+                  "HTTPS://ann:<redacted>@host HttpS:/ann:<redacted>@host"},
+        Redaction{"ssh:/ann:secret@host git:ann:secret@host ftp:/ann:secret@host",
+                  "ssh:/ann:<redacted>@host git:ann:<redacted>@host ftp:/ann:<redacted>@host"},
+        Redaction{"svn+ssh:/ann:secret@host", "svn+ssh:/ann:<redacted>@host"},
+        Redaction{"https:/ann:se/cr et@host/x", "https:/ann:<redacted>@host/x"},
+        Redaction{"https:/ghp_0123456789abcdefghij@host", "https:/<redacted>@host"},
+        Redaction{"https://ann:secret%40host/x", "https://ann:<redacted>%40host/x"},
+        Redaction{"https:/ann:secret%40host/x", "https:/ann:<redacted>%40host/x"},
+        Redaction{"https://ann%3Asecret@host/x", "https://ann%3A<redacted>@host/x"},
+        Redaction{"https://ann%3asecret%40host/x", "https://ann%3a<redacted>%40host/x"},
+        Redaction{"https://ann:p%40ss@host/x%40y", "https://ann:<redacted>@host/x%40y"}));
+
+INSTANTIATE_TEST_SUITE_P(AddressesLikeMistypedURLs, PasswordsInText, testing::ValuesIn([] {
+                             std::vector<Redaction> unchanged;
+                             for (const char* text :
+                                  {"https:/host:80/x@2", "https:host/x@2", "file:///w/a:b@2",
+                                   "file:/w/a:b@2", "ann:path@2", "xhttps:/a:b@c",
+                                   "ssh: Could not resolve hostname host: a@b",
+                                   "https://host/a%40b:c", "https:/<redacted>@host", "https:/",
+                                   "ssh:@", "git:/@"}) {
+                                 unchanged.push_back({text, text});
+                             }
+                             return unchanged;
+                         }()));
+
 TEST(Passwords, AreRedactedInLinearTime) {
     constexpr std::size_t count = 200000;
     std::string text;
@@ -70,6 +103,16 @@ TEST(Passwords, AreRedactedInLinearTime) {
     EXPECT_EQ(textWithoutPasswords(text), text);
     EXPECT_EQ(textWithoutPasswords("@" + text), "@" + text) << "an @ before the URLs";
     EXPECT_EQ(textWithoutPasswords(text + "@"), "a://b:<redacted>@");
+    EXPECT_EQ(textWithoutPasswords(text + "%40"), "a://b:<redacted>%40");
+}
+
+TEST(Passwords, OfMistypedURLsAreRedactedInLinearTime) {
+    constexpr std::size_t count = 200000;
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "'ssh:a:1:";
+    }
+    EXPECT_EQ(textWithoutPasswords(text + " @"), text + " @") << "a port follows each host";
 }
 
 }  // namespace

@@ -261,5 +261,11 @@ TEST_F(CommandJSON, ContainsNoPasswords) {
     EXPECT_THAT(outcome.output + outcome.errors, testing::Not(HasSubstr("secret")));
 }
 
+TEST_F(CommandJSON, ContainsNoPasswordsInErrorsWordedByACommand) {
+    const NebscOutcome outcome = nebsc({"clone", "--json", "HTTPS://ann:secret@127.0.0.1/x"});
+    EXPECT_EQ(outcome.json()["error"]["localizedDescription"],
+              "git has no transport for 'HTTPS://ann:<redacted>@127.0.0.1/x'.");
+}
+
 }  // namespace
 }  // namespace neb::test

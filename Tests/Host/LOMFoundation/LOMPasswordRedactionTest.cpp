@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         Redaction{"https:/ann:secret%40host/x", "https:/ann:<redacted>%40host/x"},
         Redaction{"https://ann%3Asecret@host/x", "https://ann%3A<redacted>@host/x"},
         Redaction{"https://ann%3asecret%40host/x", "https://ann%3a<redacted>%40host/x"},
-        Redaction{"https://ann:p%40ss@host/x%40y", "https://ann:<redacted>@host/x%40y"}));
+        Redaction{"https://ann:p%40ss@host/x%40y", "https://ann:<redacted>@host/x%40y"},
+        Redaction{"connect to host git:secret@host", "connect to host git:<redacted>@host"},
+        Redaction{"connect to host ssh:ann:se/c ret@host", "connect to host ssh:<redacted>@host"}));
 
 INSTANTIATE_TEST_SUITE_P(AddressesLikeMistypedURLs, PasswordsInText, testing::ValuesIn([] {
                              std::vector<Redaction> unchanged;

@@ -48,6 +48,16 @@ TEST_F(ConfigCommand, PrintsNoPasswords) {
                 AllOf(HasSubstr("y.example"), Not(HasSubstr("secret"))));
 }
 
+/// A program needs the value itself.
+TEST_F(ConfigCommand, PrintsTheWholeValueAsJSON) {
+    const std::string url = "http://ann:secret@proxy.example";
+    repository.git({"config", "http.proxy", url});
+    const auto json = nebsc({"config", "--json", "http.proxy"}).json();
+    EXPECT_EQ(json["result"].back()["NEBSourceControlOperationValueKey"], url);
+    EXPECT_THAT(nebsc({"config", "--help"}).output,
+                HasSubstr("Never prints a password that is part of a URL, except with\n--json.\n"));
+}
+
 TEST_F(ConfigCommand, ChangesSeveralValuesOnlyAsAWhole) {
     repository.git({"config", "--add", "neb.many", "1"});
     repository.git({"config", "--add", "neb.many", "2"});
@@ -55,6 +65,10 @@ TEST_F(ConfigCommand, ChangesSeveralValuesOnlyAsAWhole) {
     expectFailed(nebsc({"config", "neb.many", "3"}),
                  AllOf(HasSubstr("has 2 values"),
                        HasSubstr("\n'nebsc config --all' changes all of them.\n")));
+    const auto json = nebsc({"config", "--json", "--unset", "neb.many"}).json();
+    EXPECT_EQ(json["result"].size(), 2U) << "the values";
+    EXPECT_THAT(json["error"]["localizedRecoverySuggestion"].get<std::string>(),
+                HasSubstr("'nebsc config --all' changes all of them."));
     expectDone(nebsc({"config", "--all", "neb.many", "3"}), "Set 'neb.many'.\n");
     EXPECT_EQ(repository.git({"config", "--get-all", "neb.many"}), "3\n");
 }

@@ -7,6 +7,7 @@ namespace neb::test {
 namespace {
 
 using testing::AllOf;
+using testing::AnyOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -48,14 +49,31 @@ TEST_F(ConfigCommand, PrintsNoPasswords) {
                 AllOf(HasSubstr("y.example"), Not(HasSubstr("secret"))));
 }
 
-/// A program needs the value itself.
-TEST_F(ConfigCommand, PrintsTheWholeValueAsJSON) {
+/// Only the records of requests have the value itself.
+TEST_F(ConfigCommand, PrintsNoPasswordsAsJSON) {
     const std::string url = "http://ann:secret@proxy.example";
-    repository.git({"config", "http.proxy", url});
+    const std::string name = "url." + url + "/.insteadOf";
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"http.proxy", url},
+                                               {name, "p:"},
+                                               {"neb.bytes", url + "/\xe4"},
+                                               {"http.proxy"},
+                                               {name},
+                                               {"neb.bytes"},
+                                               {"list"},
+                                               {"--unset", name}}) {
+        std::vector<std::string> all{"config", "--json"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const NebscOutcome outcome = nebsc(all);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+        EXPECT_THAT(outcome.output, Not(AnyOf(HasSubstr("secret"), HasSubstr("c2VjcmV0"),
+                                              HasSubstr("zZWNyZX"), HasSubstr("NlY3JldE"))))
+            << arguments.front();
+    }
     const auto json = nebsc({"config", "--json", "http.proxy"}).json();
-    EXPECT_EQ(json["result"].back()["NEBSourceControlOperationValueKey"], url);
-    EXPECT_THAT(nebsc({"config", "--help"}).output,
-                HasSubstr("Never prints a password that is part of a URL, except with\n--json.\n"));
+    EXPECT_EQ(json["result"].back()["NEBSourceControlOperationValueKey"],
+              "http://ann:<redacted>@proxy.example");
+    EXPECT_EQ(repository.git({"config", "http.proxy"}), url + "\n");
 }
 
 TEST_F(ConfigCommand, ChangesSeveralValuesOnlyAsAWhole) {

@@ -1,0 +1,282 @@
+// The option --record, and nebsc replay.
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "NEBFoundation/NEBSourceControlRequestType.h"
+#include "nebsc/CommandTest.h"
+#include "nebsc/Server/ServerClient.h"
+#include "nebsc/Server/SlowGit.h"
+
+namespace neb::test {
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using JSON = nlohmann::ordered_json;
+
+std::string contentOf(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+/// Replays with a git that leaves a trace when it runs.
+NebscOutcome replayed(const std::string& file, std::vector<std::string> options = {}) {
+    const TemporaryFolder folder;
+    folder.writeProgram("git", "#!/bin/sh\ntouch '" + folder.path("ran") + "'\n");
+    options.insert(options.begin(), {"replay", file});
+    NebscOutcome outcome =
+        runNebsc(options, {.folder = "/", .variables = {{"PATH", folder.path()}}});
+    EXPECT_FALSE(std::filesystem::exists(folder.path("ran"))) << "a replay starts no git";
+    return outcome;
+}
+
+class RecordOption : public CommandTest {
+protected:
+    void SetUp() override {
+        repository.commitFile("a", "1\n2\n", "first");
+        repository.commitFile("b \xE4", "1\n", "second");
+        repository.write("a", "1\nzwei\n");
+        repository.write("new", "x\n");
+    }
+    /// Runs the command with a recording, and expects its usual output.
+    std::string record(std::vector<std::string> command) {
+        std::string file = _folder.path(std::to_string(++_count) + ".recording");
+        const NebscOutcome plain = nebsc(command);
+        command.insert(command.begin(), {"--record", file});
+        const NebscOutcome outcome = nebsc(command);
+        if (!plain.output.starts_with('{')) {  // outcomes have times
+            EXPECT_EQ(outcome.output, plain.output);
+        }
+        EXPECT_EQ(outcome.errors, plain.errors);
+        EXPECT_EQ(outcome.exitStatus, plain.exitStatus);
+        return file;
+    }
+    [[nodiscard]] std::string path(std::string_view name) const { return _folder.path(name); }
+    /// Replaces a text of a recording.
+    static void edit(const std::string& file, const std::string& old, const std::string& text) {
+        std::string content = contentOf(file);
+        const std::size_t position = content.find(old);
+        ASSERT_NE(position, std::string::npos) << content;
+        content.replace(position, old.size(), text);
+        std::ofstream(file, std::ios::binary) << content;
+    }
+
+private:
+    TemporaryFolder _folder;
+    int _count = 0;
+};
+
+TEST_F(RecordOption, IsReplayedWithoutGitAndRepository) {
+    std::vector<std::string> files;
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"status"},
+                                               {"status", "--short"},
+                                               {"status", "--json"},
+                                               {"log"},
+                                               {"log", "--json"},
+                                               {"show"},
+                                               {"blame", "a"},
+                                               {"diff"},
+                                               {"diff", "--stat"},
+                                               {"diff", "--name-status"},
+                                               {"ls"},
+                                               {"branch", "list"},
+                                               {"log", "--inspect"},
+                                               {"cat", "HEAD:a"}}) {
+        files.push_back(record(command));
+    }
+    std::filesystem::remove_all(repository.path());
+    for (const std::string& file : files) {
+        const NebscOutcome outcome = replayed(file);
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        EXPECT_THAT(outcome.output, EndsWith(", none different\n"));
+        EXPECT_THAT(outcome.output, HasSubstr(": same ("));
+        EXPECT_THAT(outcome.output, Not(HasSubstr("not replayed")));
+    }
+}
+
+TEST_F(RecordOption, RecordsChangesAndFailures) {
+    const std::string commit = path("commit");
+    EXPECT_EQ(nebsc({"--record", commit, "commit", "-m", "third", "a"}).exitStatus, 0);
+    const std::string clone = path("clone");
+    const std::string target = path("target");
+    EXPECT_EQ(nebsc({"--record", clone, "clone", repository.path(), target}).exitStatus, 0);
+    std::filesystem::remove_all(target);
+    const std::string failure = path("failure");
+    EXPECT_EQ(nebsc({"--record", failure, "branch", "rename", "main", "a..b"}).exitStatus, 1);
+    const std::string head = repository.git({"rev-parse", "HEAD"});
+    for (const std::string& file : {commit, clone, failure}) {
+        EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
+    }
+    EXPECT_EQ(repository.git({"rev-parse", "HEAD"}), head);
+    EXPECT_FALSE(std::filesystem::exists(target)) << "a replay creates no folder";
+}
+
+TEST_F(RecordOption, ShowsADifferenceLikeADiff) {
+    const std::string file = record({"log", "--json"});
+    edit(file, R"(second\n)", R"(zweite\n)");
+    const NebscOutcome outcome = replayed(file);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(outcome.output, StartsWith("Request 1, log: different (1 process, 2 records)\n"));
+    EXPECT_THAT(outcome.output, HasSubstr("\n  - {\"NEBSourceControl"));
+    EXPECT_THAT(outcome.output, HasSubstr("\n  + {\"NEBSourceControl"));
+    EXPECT_THAT(outcome.output, EndsWith("1 request, 1 different\n"));
+    const JSON json = replayed(file, {"--json"}).json()["requests"];
+    ASSERT_EQ(json.size(), 1U);
+    EXPECT_EQ(json[0]["isSame"], false);
+    EXPECT_EQ(json[0]["differences"].size(), 2U);
+}
+
+TEST_F(RecordOption, ShowsACommandLineThatTheRecordingLacks) {
+    const std::string file = record({"log", "--json"});
+    edit(file, R"("arguments":["log",)", R"("arguments":["log","--old",)");
+    const NebscOutcome outcome = replayed(file);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(outcome.output, HasSubstr("\n  + run: git log --abbrev"));
+    EXPECT_THAT(outcome.output, HasSubstr("\n  - run: git log --old"));
+}
+
+TEST_F(RecordOption, HasNoSecrets) {
+    const std::string url = "https://ann:geheim@example.invalid/x.git";
+    repository.git({"remote", "add", "origin", url});
+    repository.git({"config", "http.extraHeader", "Authorization: Basic bXlzZWNyZXQ="});
+    repository.git({"config", "sendemail.smtpPass", "hunter2"});
+    const std::string list = record({"config"});
+    const std::string remotes = record({"remote"});
+    const std::string request = path("request.json");
+    std::ofstream(request) << requestAbout(NEBSourceControlRequestSettings, repository.path());
+    const std::string settings = record({"request", request});
+    for (const std::string& file : {list, remotes, settings}) {
+        EXPECT_THAT(contentOf(file), Not(HasSubstr("geheim")));
+        EXPECT_THAT(contentOf(file), Not(HasSubstr("bXlzZWNyZXQ")));
+        EXPECT_THAT(contentOf(file), Not(HasSubstr("hunter2")));
+        EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
+    }
+    EXPECT_THAT(contentOf(settings), HasSubstr("ann:xxxxxx@example.invalid"));
+}
+
+TEST_F(RecordOption, IsPrivateAndOverwritesNothing) {
+    const std::string file = record({"status"});
+    struct stat information {};
+    ASSERT_EQ(::stat(file.c_str(), &information), 0);
+    EXPECT_EQ(information.st_mode & 0777U, 0600U);
+    const std::string content = contentOf(file);
+    expectFailed(nebsc({"--record", file, "status"}),
+                 "nebsc: the recording '" + file + "' could not be created: File exists\n", 2);
+    EXPECT_EQ(contentOf(file), content);
+    expectFailed(nebsc({"--record", path("no/file"), "status"}),
+                 HasSubstr("could not be created: No such file or directory"), 2);
+}
+
+TEST_F(RecordOption, AnIncompleteFileIsRefused) {
+    const std::string file = record({"status"});
+    const std::string content = contentOf(file);
+    std::ofstream(file, std::ios::binary) << content.substr(0, content.rfind("{\"kind\""));
+    expectFailed(replayed(file), "nebsc: recording '" + file + "' is incomplete\n", 2);
+    std::ofstream(file, std::ios::binary) << content.substr(0, content.size() / 2);
+    expectFailed(replayed(file), HasSubstr("has an invalid line"), 2);
+    std::ofstream(file, std::ios::binary) << "{\"recording\":2}\n";
+    expectFailed(replayed(file), HasSubstr("has a format that this version"), 2);
+    expectFailed(replayed(path("missing")), HasSubstr("cannot be read: No such file"), 2);
+}
+
+TEST_F(RecordOption, RecordsRequestsOfTheServer) {
+    const std::string session = path("session");
+    const std::string single = path("single");
+    {
+        // The launcher gets the command line of the server.
+        ServerClient client({},
+                            {"/bin/sh", "-c", R"(exec "$0" --record ')" + session + R"(' "$@")"});
+        client.initialize();
+        int id = 1;
+        const auto perform = [&](const JSON& record) {
+            JSON request = requestAbout(NEBSourceControlRequestLog, repository.path());
+            request["record"] = record;
+            client.send(++id, "sourceControl/perform", request);
+            return client.answerTo(id);
+        };
+        EXPECT_EQ(perform(nullptr)["result"]["error"], nullptr);
+        EXPECT_EQ(perform(single)["result"]["error"], nullptr);
+        EXPECT_THAT(perform(single)["error"]["message"], HasSubstr("File exists"));
+        EXPECT_THAT(perform("relative")["error"]["message"],
+                    HasSubstr("is a relative path; expected an absolute path."));
+        EXPECT_THAT(perform(1)["error"]["message"],
+                    HasSubstr("is an integer; expected an absolute path."));
+        client.send(++id, "shutdown");
+        client.send(std::nullopt, "exit");
+        EXPECT_EQ(client.exitStatus(), 0);
+    }
+    EXPECT_EQ(replayed(single).output,
+              "Request 1, log: same (1 process, 2 records)\n1 request, none different\n");
+    EXPECT_EQ(replayed(session).exitStatus, 0);
+}
+
+// ---- the last failure -------------------------------------------------------------------------
+
+class Report : public CommandTest {
+protected:
+    void SetUp() override { repository.commitFile("a", "1\n", "first"); }
+    [[nodiscard]] NebscOutcome run(const std::vector<std::string>& arguments) const {
+        return runNebsc(arguments, {.folder = repository.path(),
+                                    .variables = {{"XDG_STATE_HOME", _folder.path("state")}}});
+    }
+    [[nodiscard]] std::string path(std::string_view name) const { return _folder.path(name); }
+
+private:
+    TemporaryFolder _folder;
+};
+
+TEST_F(Report, RecordsTheCommandThatFailedLast) {
+    expectFailed(run({"report", path("none")}), "nebsc: no failure is known\n");
+    EXPECT_EQ(run({"log", "nonsense"}).exitStatus, 1);
+    EXPECT_EQ(run({"log"}).exitStatus, 0);
+    const NebscOutcome outcome = run({"report", path("failure")});
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_THAT(outcome.output, StartsWith("Recorded again: nebsc log nonsense\n"
+                                           "  result:            exit status 1\n"));
+    EXPECT_THAT(outcome.output, HasSubstr(path("failure")));
+    EXPECT_THAT(outcome.output, EndsWith("Nothing was sent.\n"));
+    EXPECT_THAT(contentOf(path("failure")), HasSubstr("nonsense"));
+    EXPECT_EQ(replayed(path("failure")).exitStatus, 0);
+    struct stat information {};
+    ASSERT_EQ(::stat(path("state/nebgit/last-failure.json").c_str(), &information), 0);
+    EXPECT_EQ(information.st_mode & 0777U, 0600U);
+    expectFailed(run({"report", path("failure")}), HasSubstr("was not recorded"));
+}
+
+TEST_F(Report, RunsNothingThatChangesSomethingOrHadAPassword) {
+    EXPECT_EQ(run({"merge", "nonsense"}).exitStatus, 1);
+    expectFailed(run({"report", path("file")}),
+                 "nebsc: the last failure was of 'nebsc merge nonsense', which may change "
+                 "something\nRun it with '--record FILE' to record it.\n");
+    EXPECT_EQ(run({"log", "https://ann:geheim@example.invalid/x"}).exitStatus, 1);
+    EXPECT_THAT(contentOf(path("state/nebgit/last-failure.json")), Not(HasSubstr("geheim")));
+    expectFailed(run({"report", path("file")}), HasSubstr("which had a password"));
+    EXPECT_FALSE(std::filesystem::exists(path("file")));
+}
+
+// ---- recordings of other versions of git ------------------------------------------------------
+
+TEST(Recordings, AreReplayedWithTheRecordedOutcomes) {
+    std::size_t count = 0;
+    const std::filesystem::path top = std::string(NEB_SOURCE_FOLDER) + "/Tests/Recordings";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+        if (entry.path().extension() == ".recording") {
+            const NebscOutcome outcome = runNebsc({"replay", entry.path().string()}, {});
+            EXPECT_EQ(outcome.exitStatus, 0) << entry.path() << "\n"
+                                             << outcome.output << outcome.errors;
+            ++count;
+        }
+    }
+    EXPECT_GE(count, 15U);
+}
+
+}  // namespace
+}  // namespace neb::test

@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "JSON/Base64.h"
 #include "NEBFoundation/NEBSourceControlRequestType.h"
 #include "nebsc/CommandTest.h"
+#include "nebsc/Recording/RecordedFile.h"
 #include "nebsc/Server/ServerClient.h"
 #include "nebsc/Server/SlowGit.h"
 
@@ -21,22 +21,6 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 using JSON = nlohmann::ordered_json;
-
-std::string contentOf(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), {}};
-}
-
-/// Replays with a git that leaves a trace when it runs.
-NebscOutcome replayed(const std::string& file, std::vector<std::string> options = {}) {
-    const TemporaryFolder folder;
-    folder.writeProgram("git", "#!/bin/sh\ntouch '" + folder.path("ran") + "'\n");
-    options.insert(options.begin(), {"replay", file});
-    NebscOutcome outcome =
-        runNebsc(options, {.folder = "/", .variables = {{"PATH", folder.path()}}});
-    EXPECT_FALSE(std::filesystem::exists(folder.path("ran"))) << "a replay starts no git";
-    return outcome;
-}
 
 /// Returns the texts of all {"base64": "…"} of a recording.
 std::vector<std::string> base64TextsIn(const std::string& content) {
@@ -74,7 +58,7 @@ protected:
     [[nodiscard]] std::string path(std::string_view name) const { return _folder.path(name); }
     /// Replaces a text of a recording.
     static void edit(const std::string& file, const std::string& old, const std::string& text) {
-        std::string content = contentOf(file);
+        std::string content = contentOfFile(file);
         const std::size_t position = content.find(old);
         ASSERT_NE(position, std::string::npos) << content;
         content.replace(position, old.size(), text);
@@ -157,6 +141,29 @@ TEST_F(RecordOption, ShowsACommandLineThatTheRecordingLacks) {
     EXPECT_THAT(outcome.output, HasSubstr("\n  - run: git log --old"));
 }
 
+TEST_F(RecordOption, IsReplayedWithAGitInAnotherFolder) {
+    const StandInGit git(repository.path(),
+                         "case $1 in log) kill -SEGV $$;; esac; exec /usr/bin/git \"$@\"");
+    const std::string failure = path("failure");
+    EXPECT_THAT(nebsc({"--record", failure, "log"}, git).errors, HasSubstr(git.launchPath()));
+    JSON request = requestAbout(NEBSourceControlRequestList, repository.path());
+    request["files"] = {"a"};
+    std::ofstream(path("list.json")) << request;
+    const std::string list = path("list");
+    EXPECT_EQ(nebsc({"--record", list, "request", path("list.json")}, git).exitStatus, 0);
+    EXPECT_THAT(contentOfFile(list), HasSubstr(git.launchPath() + " ls-tree"));
+    for (const std::string& file : {failure, list}) {
+        EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
+    }
+}
+
+TEST_F(RecordOption, ReplaysAPatchInWhateverParts) {
+    const std::string file = record({"diff"});
+    edit(file, R"("records":[{}])", R"("records":[{},{},{}])");
+    edit(file, R"("recordCount":1})", R"("recordCount":3})");
+    EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
+}
+
 TEST_F(RecordOption, HasNoSecrets) {
     const std::string url = "https://ann:geheim@example.invalid/x.git";
     repository.git({"remote", "add", "origin", url});
@@ -168,12 +175,12 @@ TEST_F(RecordOption, HasNoSecrets) {
     std::ofstream(request) << requestAbout(NEBSourceControlRequestSettings, repository.path());
     const std::string settings = record({"request", request});
     for (const std::string& file : {list, remotes, settings}) {
-        EXPECT_THAT(contentOf(file), Not(HasSubstr("geheim")));
-        EXPECT_THAT(contentOf(file), Not(HasSubstr("bXlzZWNyZXQ")));
-        EXPECT_THAT(contentOf(file), Not(HasSubstr("hunter2")));
+        EXPECT_THAT(contentOfFile(file), Not(HasSubstr("geheim")));
+        EXPECT_THAT(contentOfFile(file), Not(HasSubstr("bXlzZWNyZXQ")));
+        EXPECT_THAT(contentOfFile(file), Not(HasSubstr("hunter2")));
         EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
     }
-    EXPECT_THAT(contentOf(settings), HasSubstr("ann:xxxxxx@example.invalid"));
+    EXPECT_THAT(contentOfFile(settings), HasSubstr("ann:xxxxxx@example.invalid"));
 }
 
 TEST_F(RecordOption, HasNoSecretsInBytesThatAreNotUTF8) {
@@ -196,11 +203,11 @@ TEST_F(RecordOption, HasNoSecretsInBytesThatAreNotUTF8) {
         const std::string name = "bytes" + std::to_string(++count);
         std::ofstream(path(name + ".json")) << request.dump();
         const std::string file = record({"request", path(name + ".json")});
-        for (const std::string& part : base64TextsIn(contentOf(file))) {
+        for (const std::string& part : base64TextsIn(contentOfFile(file))) {
             EXPECT_THAT(neb::nebsc::bytesOfBase64(part).value_or(""), Not(HasSubstr(token)));
         }
         if (count != 2) {
-            EXPECT_THAT(contentOf(file), HasSubstr(shown));
+            EXPECT_THAT(contentOfFile(file), HasSubstr(shown));
         }
         EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
     }
@@ -211,17 +218,17 @@ TEST_F(RecordOption, IsPrivateAndOverwritesNothing) {
     struct stat information {};
     ASSERT_EQ(::stat(file.c_str(), &information), 0);
     EXPECT_EQ(information.st_mode & 0777U, 0600U);
-    const std::string content = contentOf(file);
+    const std::string content = contentOfFile(file);
     expectFailed(nebsc({"--record", file, "status"}),
                  "nebsc: the recording '" + file + "' could not be created: File exists\n", 2);
-    EXPECT_EQ(contentOf(file), content);
+    EXPECT_EQ(contentOfFile(file), content);
     expectFailed(nebsc({"--record", path("no/file"), "status"}),
                  HasSubstr("could not be created: No such file or directory"), 2);
 }
 
 TEST_F(RecordOption, AnIncompleteFileIsRefused) {
     const std::string file = record({"status"});
-    const std::string content = contentOf(file);
+    const std::string content = contentOfFile(file);
     std::ofstream(file, std::ios::binary) << content.substr(0, content.rfind("{\"kind\""));
     expectFailed(replayed(file), HasSubstr("' is incomplete: after line "), 2);
     std::ofstream(file, std::ios::binary) << content.substr(0, content.size() / 2);
@@ -233,7 +240,7 @@ TEST_F(RecordOption, AnIncompleteFileIsRefused) {
 
 TEST_F(RecordOption, AnInvalidNumberIsRefused) {
     const std::string file = record({"status"});
-    std::string content = contentOf(file);
+    std::string content = contentOfFile(file);
     const std::size_t begin = content.find("\"milliseconds\":");
     ASSERT_NE(begin, std::string::npos);
     const std::size_t end = content.find_first_of(",}", begin);
@@ -319,7 +326,7 @@ TEST_F(Report, RecordsTheCommandThatFailedLast) {
                                            "  result:            exit status 1\n"));
     EXPECT_THAT(outcome.output, HasSubstr(path("failure")));
     EXPECT_THAT(outcome.output, EndsWith("Nothing was sent.\n"));
-    EXPECT_THAT(contentOf(path("failure")), HasSubstr("nonsense"));
+    EXPECT_THAT(contentOfFile(path("failure")), HasSubstr("nonsense"));
     EXPECT_EQ(replayed(path("failure")).exitStatus, 0);
     struct stat information {};
     ASSERT_EQ(::stat(path("state/nebgit/last-failure.json").c_str(), &information), 0);
@@ -333,7 +340,7 @@ TEST_F(Report, RunsNothingThatChangesSomethingOrHadAPassword) {
                  "nebsc: the last failure was of 'nebsc merge nonsense', which may change "
                  "something\nRun it with '--record FILE' to record it.\n");
     EXPECT_EQ(run({"log", "https://ann:geheim@example.invalid/x"}).exitStatus, 1);
-    EXPECT_THAT(contentOf(path("state/nebgit/last-failure.json")), Not(HasSubstr("geheim")));
+    EXPECT_THAT(contentOfFile(path("state/nebgit/last-failure.json")), Not(HasSubstr("geheim")));
     expectFailed(run({"report", path("file")}), HasSubstr("which had a password"));
     EXPECT_FALSE(std::filesystem::exists(path("file")));
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -162,6 +163,35 @@ TEST_F(RecordOption, ReplaysAPatchInWhateverParts) {
     edit(file, R"("records":[{}])", R"("records":[{},{},{}])");
     edit(file, R"("recordCount":1})", R"("recordCount":3})");
     EXPECT_EQ(replayed(file).exitStatus, 0) << replayed(file).output;
+}
+
+TEST_F(RecordOption, IsNotForAReplayOrAReport) {
+    for (const std::string command : {"replay", "report"}) {
+        expectFailed(nebsc({"--record", path("x"), command, path("y")}),
+                     "nebsc: option '--record' cannot be used with '" + command + "'\n", 2);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("x")));
+}
+
+TEST_F(RecordOption, ACopyHasNoSecretsOfAnotherProgram) {
+    const std::string file = record({"log"});
+    const std::string recorded = contentOfFile(file);
+    const auto lines = std::count(recorded.begin(), recorded.end(), '\n');
+    edit(file, R"("lines":)" + std::to_string(lines), R"("lines":)" + std::to_string(lines + 1));
+    edit(file, R"("set":[)", R"("set":["API_TOKEN=geheim",)");
+    edit(
+        file, R"({"kind":"outcome")",
+        R"({"kind":"run","request":0,"start":1,"children":[{"program":"/usr/bin/git","arguments":)"
+        R"(["config","sendemail.smtpPass","hunter2"],"folder":null,"set":[],"removed":[],"status":)"
+        R"({"exit":0},"milliseconds":1,"output":"hunter2","errorOutput":"https://a:hunter2@b.c"}]})"
+        "\n"
+        R"({"kind":"outcome")");
+    const NebscOutcome outcome = nebsc({"report", "--from", file, path("copy")});
+    EXPECT_THAT(outcome.output, HasSubstr("Passwords and tokens are replaced")) << outcome.errors;
+    const std::string content = contentOfFile(path("copy"));
+    EXPECT_THAT(content, Not(testing::ContainsRegex("geheim|hunter2")));
+    EXPECT_THAT(content, HasSubstr("API_TOKEN=xxxxxx"));
+    EXPECT_EQ(replayed(path("copy")).exitStatus, 0);
 }
 
 TEST_F(RecordOption, HasNoSecrets) {
